@@ -1,0 +1,34 @@
+// Process start-up: signal handlers, the folders and arguments of the process, and the
+// top-level catch that turns an uncaught error into exit status -1.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "runtime/text.h"
+
+namespace tandrel {
+
+// Runs the process start-up, then body; returns body's status. An exception that nobody
+// catches writes its text to standard error and gives status -1.
+[[nodiscard]] int runApplication(int argc, char** argv, const std::function<int()>& body);
+
+// The process start-up alone: installs the signal handlers, records the folders, the title
+// and the arguments, and makes the executable's folder the current directory.
+void startRuntime(int argc, char** argv);
+
+// The current directory when the process started.
+[[nodiscard]] const String& launchDir();
+// The folder that holds the executable, without a trailing "/".
+[[nodiscard]] const String& appDir();
+// The executable's full path.
+[[nodiscard]] const String& appPath();
+// The argument strings, the program's own name first.
+[[nodiscard]] const std::vector<String>& appArgs();
+
+// Caption of windows and message boxes; "Tandrel Application" unless the program sets it.
+[[nodiscard]] const String& applicationTitle();
+// Sets the caption of windows and message boxes opened from now on.
+void setApplicationTitle(String title);
+
+} // namespace tandrel

@@ -1,0 +1,56 @@
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "tests/support/child_process.h"
+
+using tandrel::test::runChild;
+
+namespace {
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    size_t start = 0, end;
+    while ((end = text.find('\n', start)) != std::string::npos) {
+        out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Application, StartUpRecordsFoldersTitleAndArgumentsAndEntersTheExecutableFolder) {
+    const std::filesystem::path probe = std::filesystem::canonical(APPLICATION_PROBE);
+    const std::string launch = std::filesystem::temp_directory_path().string();
+    auto result = runChild(probe.string(), {"info", "second arg"}, launch);
+    ASSERT_EQ(result.status, 0) << result.err;
+    auto out = lines(result.out);
+    ASSERT_EQ(out.size(), 8u);
+    EXPECT_EQ(out[0], std::filesystem::canonical(launch).string());
+    EXPECT_EQ(out[1], probe.parent_path().string());
+    EXPECT_EQ(out[2], probe.string());
+    EXPECT_EQ(out[3], "Tandrel Application");
+    EXPECT_EQ(out[4], probe.string());
+    EXPECT_EQ(out[5], "info");
+    EXPECT_EQ(out[6], "second arg") << "arguments keep their spaces";
+    EXPECT_EQ(out[7], probe.parent_path().string()) << "the executable's folder is current";
+}
+
+TEST(Application, UncaughtErrorPrintsOnlyItsTextAndExitsWithMinusOne) {
+    auto result = runChild(APPLICATION_PROBE, {"throw"});
+    EXPECT_EQ(result.status, 255);
+    EXPECT_EQ(result.err, "Something went wrong\n");
+    EXPECT_EQ(result.out, "");
+}
+
+TEST(Application, FatalSignalBecomesReceivedSignal) {
+    auto result = runChild(APPLICATION_PROBE, {"signal"});
+    EXPECT_EQ(result.status, 255);
+    EXPECT_EQ(result.err, "Received Signal\n");
+}
+
+TEST(Application, ExitActionsRunNewestFirstAfterMainReturns) {
+    auto result = runChild(APPLICATION_PROBE, {"exit-actions"});
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.out, "body done\naction 3\naction 2\naction 1\n");
+}
