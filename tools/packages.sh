@@ -1,0 +1,27 @@
+# Debian packages the project needs, and a check that installs or names the missing ones.
+# Sourced by play.sh and test.sh.
+
+TANDREL_PACKAGES=(
+    g++ clang cmake ninja-build pkg-config
+    libgtest-dev
+)
+
+# Installs the missing packages when running as root; otherwise prints the apt-get line
+# to run and fails.
+ensure_packages() {
+    local missing=() pkg
+    for pkg in "${TANDREL_PACKAGES[@]}" "$@"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "Installing: ${missing[*]}"
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -q && apt-get install -y -q --no-install-recommends "${missing[@]}"
+    else
+        echo "Missing Debian packages. Install them with:"
+        echo "    sudo apt-get install -y ${missing[*]}"
+        return 1
+    fi
+}

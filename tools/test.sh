@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test.
+#   tools/test.sh              g++ build in build/
+#   tools/test.sh --sanitize   clang build with AddressSanitizer and UBSan in build-sanitize/
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/tools/packages.sh"
+ensure_packages
+
+build="$root/build" compiler=() options=()
+if [ "${1:-}" = "--sanitize" ]; then
+    build="$root/build-sanitize"
+    compiler=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+    options=(-DTANDREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1
+fi
+[ "${CI:-}" = true ] && options+=(-DTANDREL_WERROR=ON)
+
+cmake -S "$root" -B "$build" -G Ninja "${compiler[@]}" "${options[@]}"
+cmake --build "$build" -j "$(nproc)"
+cd "$build"
+ctest -j "$(nproc)" --output-on-failure
