@@ -24,7 +24,9 @@ String cardImageName(const String& suit, int32_t value) {
     return u"images/" + tandrel::intToText(value) + u"_" + suit + u".png";
 }
 
-int32_t TCard::compare(const TCard& other) const { return other.shuffleKey < shuffleKey ? 1 : -1; }
+int32_t TCard::compare(const TCard& other) const {
+    return other.shuffleKey < shuffleKey ? 1 : -1;
+}
 
 Ref<TCard> TCard::createCard(int32_t index) {
     if (index < 0 || index >= DECK_SIZE) throw tandrel::Error(tandrel::MSG_ARRAY_INDEX);

@@ -44,14 +44,14 @@ void fillCardSuitsAndValues();
 // One playing card; all 52 exist for the whole run and move between deck and hands.
 class TCard : public tandrel::Object {
 public:
-    String suit;                   // "club", "diamond", "heart" or "spade"
-    int32_t value = 0;             // 2..10, 11 jack, 12 queen, 13 king, 14 ace
-    int32_t shuffleKey = 0;        // key of the last shuffle, 0..64999
-    TPose position{};              // current pose
+    String suit;                    // "club", "diamond", "heart" or "spade"
+    int32_t value = 0;              // 2..10, 11 jack, 12 queen, 13 king, 14 ace
+    int32_t shuffleKey = 0;         // key of the last shuffle, 0..64999
+    TPose position{};               // current pose
     TPose target{0, 0, 0, 1, 1, 1}; // pose the card moves toward
-    TPose velocity{};              // per-frame change of each component
-    bool faceUp = true;            // face image when true, the shared back when false
-    Ref<tandrel::TImage> image;    // face image
+    TPose velocity{};               // per-frame change of each component
+    bool faceUp = true;             // face image when true, the shared back when false
+    Ref<tandrel::TImage> image;     // face image
 
     // Orders by shuffle key: 1 when other's key is smaller, else -1 (never 0).
     [[nodiscard]] int32_t compare(const TCard& other) const;

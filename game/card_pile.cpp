@@ -11,7 +11,9 @@ Ref<TCard> TCardPile::cardAt(int32_t index) const {
     return cards_[static_cast<size_t>(index)];
 }
 
-int32_t TCardPile::cardCount() const { return static_cast<int32_t>(cards_.size()); }
+int32_t TCardPile::cardCount() const {
+    return static_cast<int32_t>(cards_.size());
+}
 
 Ref<TCard> TCardPile::takeTopCard() {
     if (cards_.empty()) return nullptr;
@@ -20,7 +22,9 @@ Ref<TCard> TCardPile::takeTopCard() {
     return card;
 }
 
-void TCardPile::addCard(Ref<TCard> card) { cards_.push_back(std::move(card)); }
+void TCardPile::addCard(Ref<TCard> card) {
+    cards_.push_back(std::move(card));
+}
 
 void TCardPile::shuffle() {
     for (auto& card : cards_)

@@ -6,14 +6,14 @@
 namespace blackjack {
 
 // Outcomes of compareHands, from the player's side.
-inline constexpr int32_t OUTCOME_PLAYER_BLACKJACK = 2; // + bet
-inline constexpr int32_t OUTCOME_DEALER_BUST = 3;      // + bet
-inline constexpr int32_t OUTCOME_PLAYER_WINS = 1;      // + bet
-inline constexpr int32_t OUTCOME_TIE = 0;              // money unchanged
-inline constexpr int32_t OUTCOME_DEALER_WINS = -1;     // - bet
+inline constexpr int32_t OUTCOME_PLAYER_BLACKJACK = 2;  // + bet
+inline constexpr int32_t OUTCOME_DEALER_BUST = 3;       // + bet
+inline constexpr int32_t OUTCOME_PLAYER_WINS = 1;       // + bet
+inline constexpr int32_t OUTCOME_TIE = 0;               // money unchanged
+inline constexpr int32_t OUTCOME_DEALER_WINS = -1;      // - bet
 inline constexpr int32_t OUTCOME_DEALER_BLACKJACK = -2; // - bet
-inline constexpr int32_t OUTCOME_PLAYER_BUST = -3;     // - bet
-inline constexpr int32_t OUTCOME_NONE = 10;            // no finished deal yet
+inline constexpr int32_t OUTCOME_PLAYER_BUST = -3;      // - bet
+inline constexpr int32_t OUTCOME_NONE = 10;             // no finished deal yet
 
 // Cards in a hand that wins regardless of the other hand, when not over 21.
 inline constexpr int32_t FIVE_CARD_HAND = 5;

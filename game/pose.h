@@ -10,7 +10,7 @@ struct TPose {
     float rotation = 0; // degrees, clockwise on screen
     float scaleX = 0;
     float scaleY = 0;
-    float alpha = 0;    // opacity 0..1
+    float alpha = 0; // opacity 0..1
 
     friend bool operator==(const TPose&, const TPose&) = default;
 };

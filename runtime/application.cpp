@@ -113,11 +113,23 @@ int runApplication(int argc, char** argv, const std::function<int()>& body) {
     }
 }
 
-const String& launchDir() { return process().launchDir; }
-const String& appDir() { return process().appDir; }
-const String& appPath() { return process().appPath; }
-const std::vector<String>& appArgs() { return process().args; }
-const String& applicationTitle() { return process().title; }
-void setApplicationTitle(String title) { process().title = std::move(title); }
+const String& launchDir() {
+    return process().launchDir;
+}
+const String& appDir() {
+    return process().appDir;
+}
+const String& appPath() {
+    return process().appPath;
+}
+const std::vector<String>& appArgs() {
+    return process().args;
+}
+const String& applicationTitle() {
+    return process().title;
+}
+void setApplicationTitle(String title) {
+    process().title = std::move(title);
+}
 
 } // namespace tandrel

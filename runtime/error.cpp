@@ -2,6 +2,8 @@
 
 namespace tandrel {
 
-void abstractMethod() { throw Error(MSG_ABSTRACT_METHOD); }
+void abstractMethod() {
+    throw Error(MSG_ABSTRACT_METHOD);
+}
 
 } // namespace tandrel

@@ -17,7 +17,9 @@ std::string narrowText(std::u16string_view text) {
     return out;
 }
 
-String intToText(int32_t value) { return longToText(value); }
+String intToText(int32_t value) {
+    return longToText(value);
+}
 
 String longToText(int64_t value) {
     char buffer[24];
@@ -30,9 +32,12 @@ namespace {
 // Digit value of c in the given base, or -1 when c is no such digit.
 int digitValue(char16_t c, int base) {
     int v = -1;
-    if (c >= u'0' && c <= u'9') v = c - u'0';
-    else if (c >= u'a' && c <= u'z') v = c - u'a' + 10;
-    else if (c >= u'A' && c <= u'Z') v = c - u'A' + 10;
+    if (c >= u'0' && c <= u'9')
+        v = c - u'0';
+    else if (c >= u'a' && c <= u'z')
+        v = c - u'a' + 10;
+    else if (c >= u'A' && c <= u'Z')
+        v = c - u'A' + 10;
     return v < base ? v : -1;
 }
 
@@ -43,8 +48,10 @@ uint64_t readInteger(std::u16string_view text) {
     bool negative = false;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
     int base = 10;
-    if (i < text.size() && text[i] == u'$') base = 16, ++i;
-    else if (i < text.size() && text[i] == u'%') base = 2, ++i;
+    if (i < text.size() && text[i] == u'$')
+        base = 16, ++i;
+    else if (i < text.size() && text[i] == u'%')
+        base = 2, ++i;
     uint64_t value = 0;
     for (; i < text.size(); ++i) {
         int d = digitValue(text[i], base);
@@ -66,18 +73,26 @@ int32_t textToInt(std::u16string_view text) {
     return static_cast<int32_t>(static_cast<uint32_t>(readInteger(text)));
 }
 
-int64_t textToLong(std::u16string_view text) { return static_cast<int64_t>(readInteger(text)); }
+int64_t textToLong(std::u16string_view text) {
+    return static_cast<int64_t>(readInteger(text));
+}
 
-String floatToText(float value) { return formatNumber("%#.9g", static_cast<double>(value)); }
+String floatToText(float value) {
+    return formatNumber("%#.9g", static_cast<double>(value));
+}
 
-String doubleToText(double value) { return formatNumber("%#.17lg", value); }
+String doubleToText(double value) {
+    return formatNumber("%#.17lg", value);
+}
 
 int32_t truncToInt(double value) {
     if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
     return static_cast<int32_t>(value);
 }
 
-Ref<Object> boxText(String text) { return std::make_shared<TBoxedText>(std::move(text)); }
+Ref<Object> boxText(String text) {
+    return std::make_shared<TBoxedText>(std::move(text));
+}
 
 const String* unboxText(const Ref<Object>& object) {
     auto* boxed = dynamic_cast<TBoxedText*>(object.get());

@@ -12,19 +12,32 @@ struct EventNameEntry {
 };
 
 constexpr EventNameEntry EVENT_NAMES[] = {
-    {EVENT_APP_SUSPEND, u"AppSuspend"},       {EVENT_APP_RESUME, u"AppResume"},
-    {EVENT_APP_TERMINATE, u"AppTerminate"},   {EVENT_APP_OPEN_FILE, u"AppOpenFile"},
-    {EVENT_KEY_DOWN, u"KeyDown"},             {EVENT_KEY_UP, u"KeyUp"},
-    {EVENT_KEY_CHAR, u"KeyChar"},             {EVENT_MOUSE_DOWN, u"MouseDown"},
-    {EVENT_MOUSE_UP, u"MouseUp"},             {EVENT_MOUSE_MOVE, u"MouseMove"},
-    {EVENT_MOUSE_WHEEL, u"MouseWheel"},       {EVENT_MOUSE_ENTER, u"MouseEnter"},
-    {EVENT_MOUSE_LEAVE, u"MouseLeave"},       {EVENT_TIMER_TICK, u"TimerTick"},
-    {EVENT_GADGET_ACTION, u"GadgetAction"},   {EVENT_GADGET_PAINT, u"GadgetPaint"},
-    {EVENT_GADGET_SELECT, u"GadgetSelect"},   {EVENT_GADGET_MENU, u"GadgetMenu"},
-    {EVENT_GADGET_OPEN, u"GadgetOpen"},       {EVENT_GADGET_CLOSE, u"GadgetClose"},
-    {EVENT_GADGET_DONE, u"GadgetDone"},       {EVENT_WINDOW_MOVE, u"WindowMove"},
-    {EVENT_WINDOW_SIZE, u"WindowSize"},       {EVENT_WINDOW_CLOSE, u"WindowClose"},
-    {EVENT_WINDOW_ACTIVATE, u"WindowActivate"}, {EVENT_WINDOW_ACCEPT, u"WindowAccept"},
+    {EVENT_APP_SUSPEND, u"AppSuspend"},
+    {EVENT_APP_RESUME, u"AppResume"},
+    {EVENT_APP_TERMINATE, u"AppTerminate"},
+    {EVENT_APP_OPEN_FILE, u"AppOpenFile"},
+    {EVENT_KEY_DOWN, u"KeyDown"},
+    {EVENT_KEY_UP, u"KeyUp"},
+    {EVENT_KEY_CHAR, u"KeyChar"},
+    {EVENT_MOUSE_DOWN, u"MouseDown"},
+    {EVENT_MOUSE_UP, u"MouseUp"},
+    {EVENT_MOUSE_MOVE, u"MouseMove"},
+    {EVENT_MOUSE_WHEEL, u"MouseWheel"},
+    {EVENT_MOUSE_ENTER, u"MouseEnter"},
+    {EVENT_MOUSE_LEAVE, u"MouseLeave"},
+    {EVENT_TIMER_TICK, u"TimerTick"},
+    {EVENT_GADGET_ACTION, u"GadgetAction"},
+    {EVENT_GADGET_PAINT, u"GadgetPaint"},
+    {EVENT_GADGET_SELECT, u"GadgetSelect"},
+    {EVENT_GADGET_MENU, u"GadgetMenu"},
+    {EVENT_GADGET_OPEN, u"GadgetOpen"},
+    {EVENT_GADGET_CLOSE, u"GadgetClose"},
+    {EVENT_GADGET_DONE, u"GadgetDone"},
+    {EVENT_WINDOW_MOVE, u"WindowMove"},
+    {EVENT_WINDOW_SIZE, u"WindowSize"},
+    {EVENT_WINDOW_CLOSE, u"WindowClose"},
+    {EVENT_WINDOW_ACTIVATE, u"WindowActivate"},
+    {EVENT_WINDOW_ACCEPT, u"WindowAccept"},
     {EVENT_MENU_ACTION, u"MenuAction"},
 };
 
@@ -53,7 +66,9 @@ Ref<TEvent> TEvent::create(int32_t id, Ref<Object> source, int32_t data, int32_t
     return event;
 }
 
-void TEvent::emit() { runHooks(emitEventHook(), shared_from_this()); }
+void TEvent::emit() {
+    runHooks(emitEventHook(), shared_from_this());
+}
 
 String eventName(int32_t id) {
     for (const auto& entry : EVENT_NAMES)
@@ -63,9 +78,9 @@ String eventName(int32_t id) {
 
 String TEvent::toText() const {
     const String* text = unboxText(extra);
-    return eventName(id) + u": data=" + intToText(data) + u", mods=" + intToText(mods) +
-           u", x=" + intToText(x) + u", y=" + intToText(y) + u", extra=\"" +
-           (text ? *text : String()) + u"\"";
+    return eventName(id) + u": data=" + intToText(data) + u", mods=" + intToText(mods) + u", x=" +
+           intToText(x) + u", y=" + intToText(y) + u", extra=\"" + (text ? *text : String()) +
+           u"\"";
 }
 
 void emitSystemEvent(int32_t id, Ref<Object> source, int32_t data, int32_t mods, int32_t x,

@@ -53,7 +53,9 @@ THookRegistry& hookRegistry() {
     return registry;
 }
 
-int32_t allocHookId() { return hookRegistry().allocHookId(); }
+int32_t allocHookId() {
+    return hookRegistry().allocHookId();
+}
 
 void addHook(int32_t id, THookCallback callback, Ref<Object> context, int32_t priority) {
     hookRegistry().addHook(id, callback, std::move(context), priority);
@@ -63,6 +65,8 @@ Ref<Object> runHooks(int32_t id, Ref<Object> data) {
     return hookRegistry().runHooks(id, std::move(data));
 }
 
-void removeHook(int32_t id, THookCallback callback) { hookRegistry().removeHook(id, callback); }
+void removeHook(int32_t id, THookCallback callback) {
+    hookRegistry().removeHook(id, callback);
+}
 
 } // namespace tandrel

@@ -20,10 +20,10 @@ inline constexpr int32_t HOOK_ID_COUNT = 256;
 
 // One callback attached to a hook id.
 struct THook {
-    int32_t priority = 0;           // higher runs earlier
+    int32_t priority = 0; // higher runs earlier
     THookCallback callback = nullptr;
-    Ref<Object> context;            // handed back to the callback on every call
-    bool removed = false;           // unlinked while a run may still hold it
+    Ref<Object> context;  // handed back to the callback on every call
+    bool removed = false; // unlinked while a run may still hold it
 };
 
 // A table of hook lists. The process has one (hookRegistry()); tests may make their own.

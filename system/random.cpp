@@ -8,8 +8,8 @@ namespace {
 
 constexpr int32_t RANDOM_MODULUS = 2147483647;
 constexpr int32_t RANDOM_MULTIPLIER = 48271;
-constexpr int32_t RANDOM_QUOTIENT = 44488;  // modulus / multiplier
-constexpr int32_t RANDOM_REMAINDER = 3399;  // modulus % multiplier
+constexpr int32_t RANDOM_QUOTIENT = 44488; // modulus / multiplier
+constexpr int32_t RANDOM_REMAINDER = 3399; // modulus % multiplier
 constexpr int32_t RANDOM_FALLBACK_SEED = 0x1234;
 
 int32_t state = RANDOM_FALLBACK_SEED;
@@ -31,9 +31,13 @@ void seedRandom(int32_t seed) {
     if (state == 0 || state == RANDOM_MODULUS) state = RANDOM_FALLBACK_SEED;
 }
 
-int32_t randomSeed() { return state; }
+int32_t randomSeed() {
+    return state;
+}
 
-float randomFloat() { return static_cast<float>(step() & 0x0FFFFFF0) / 268435456.0f; }
+float randomFloat() {
+    return static_cast<float>(step() & 0x0FFFFFF0) / 268435456.0f;
+}
 
 double randomDouble() {
     double k = step() & 0x1FFFFFFC;

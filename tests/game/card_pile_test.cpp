@@ -83,15 +83,18 @@ TEST_F(CardPileTest, ShuffleDrawsOneKeyPerCardInOrderAndSortsStably) {
 
     tandrel::seedRandom(2024);
     std::vector<int32_t> keys;
-    for (int i = 0; i < 52; ++i) keys.push_back(static_cast<int32_t>(tandrel::randomInRange(0, 65000)));
+    for (int i = 0; i < 52; ++i)
+        keys.push_back(static_cast<int32_t>(tandrel::randomInRange(0, 65000)));
     tandrel::seedRandom(2024);
     deck->shuffle();
 
     for (size_t i = 0; i < 52; ++i) EXPECT_EQ(before[i]->shuffleKey, keys[i]) << i;
     std::vector<size_t> order(52);
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
-    for (size_t i = 0; i < 52; ++i) EXPECT_EQ(deck->cardAt(static_cast<int32_t>(i)), before[order[i]]);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+    for (size_t i = 0; i < 52; ++i)
+        EXPECT_EQ(deck->cardAt(static_cast<int32_t>(i)), before[order[i]]);
 }
 
 TEST_F(CardPileTest, SortByKeyIsAscendingAndKeepsTheOrderOfEqualKeys) {

@@ -36,10 +36,10 @@ TEST(Hand, Value) {
         int32_t value;
     };
     const Case cases[] = {
-        {{}, 0},           {{A, A}, 12},       {{A, A, 9}, 21},   {{A, 6, 10}, 17},
-        {{K, Q, 2}, 22},   {{A, K}, 21},       {{A, 5, 10}, 16},  {{J, Q}, 20},
-        {{5, A}, 16},      {{10, A}, 21},      {{A, A, A, A}, 14}, {{2, 3, 4, 5, 6}, 20},
-        {{9, A, A}, 21},   {{A, 10, A}, 12},
+        {{}, 0},         {{A, A}, 12},     {{A, A, 9}, 21},    {{A, 6, 10}, 17},
+        {{K, Q, 2}, 22}, {{A, K}, 21},     {{A, 5, 10}, 16},   {{J, Q}, 20},
+        {{5, A}, 16},    {{10, A}, 21},    {{A, A, A, A}, 14}, {{2, 3, 4, 5, 6}, 20},
+        {{9, A, A}, 21}, {{A, 10, A}, 12},
     };
     for (const auto& c : cases) {
         auto hand = handOf(c.cards);
@@ -54,14 +54,17 @@ TEST(Hand, CompareHands) {
         int32_t outcome;
     };
     const Case cases[] = {
-        {{A, J}, {A, Q}, true, OUTCOME_PLAYER_BLACKJACK},  // the player's blackjack wins a tie of 21s
+        {{A, J},
+         {A, Q},
+         true,
+         OUTCOME_PLAYER_BLACKJACK}, // the player's blackjack wins a tie of 21s
         {{9, 8}, {A, K}, true, OUTCOME_DEALER_BLACKJACK},
-        {{A, J}, {9, 8}, false, OUTCOME_PLAYER_WINS},      // without the check 21 is ordinary
+        {{A, J}, {9, 8}, false, OUTCOME_PLAYER_WINS}, // without the check 21 is ordinary
         {{A, J}, {A, Q}, false, OUTCOME_TIE},
         {{2, 3, 4, 5, 6}, {A, K}, false, OUTCOME_PLAYER_WINS}, // five cards beat 21
         {{10, K}, {2, 2, 3, 3, 4}, false, OUTCOME_DEALER_WINS},
         {{2, 2, 3, 3, 4}, {2, 2, 3, 3, 5}, false, OUTCOME_PLAYER_WINS}, // player's five first
-        {{10, 5, K}, {10, 6, Q}, false, OUTCOME_PLAYER_BUST},   // 25 against 26: player bust first
+        {{10, 5, K}, {10, 6, Q}, false, OUTCOME_PLAYER_BUST}, // 25 against 26: player bust first
         {{10, 8}, {10, 6, Q}, false, OUTCOME_DEALER_BUST},
         {{10, 8}, {10, 8}, false, OUTCOME_TIE},
         {{10, 9}, {10, 8}, false, OUTCOME_PLAYER_WINS},

@@ -12,7 +12,9 @@ using namespace tandrel;
 
 namespace {
 
-void printText(const String& text) { std::printf("%s\n", narrowText(text).c_str()); }
+void printText(const String& text) {
+    std::printf("%s\n", narrowText(text).c_str());
+}
 
 int probe() {
     const std::string command = appArgs().size() > 1 ? narrowText(appArgs()[1]) : "";
@@ -38,4 +40,6 @@ int probe() {
 
 } // namespace
 
-int main(int argc, char** argv) { return runApplication(argc, argv, probe); }
+int main(int argc, char** argv) {
+    return runApplication(argc, argv, probe);
+}

@@ -32,7 +32,7 @@ TEST(Text, TextToInteger) {
         {u"$7FFFFFFF", 2147483647},
         {u"-$10", -16},
         {u"%1011", 11},
-        {u"%102", 2},             // stops at the first digit that does not fit the base
+        {u"%102", 2}, // stops at the first digit that does not fit the base
         {u"12abc", 12},
         {u"1 2", 1},
         {u"", 0},
@@ -41,14 +41,14 @@ TEST(Text, TextToInteger) {
         {u"$", 0},
         {u"$g", 0},
         {u"% 1", 0},
-        {u"- 5", 0},               // no white space after the sign
+        {u"- 5", 0}, // no white space after the sign
         {u"--5", 0},
         {u"2147483648", INT32_MIN}, // wraps in 32 bits
         {u"4294967297", 1},
         {u"$FFFFFFFF", -1},
         {u"-2147483648", INT32_MIN},
         {u"1.9", 1},
-        {u"\u0661", 0},            // only ASCII digits count
+        {u"\u0661", 0}, // only ASCII digits count
     };
     for (const auto& c : cases) EXPECT_EQ(textToInt(c.text), c.expected) << narrowText(c.text);
 }

@@ -7,9 +7,9 @@
 namespace tandrel::test {
 
 struct ChildResult {
-    int status = -1;        // exit status 0..255, or -1 when it did not exit normally
-    std::string out;        // everything written to standard output
-    std::string err;        // everything written to standard error
+    int status = -1; // exit status 0..255, or -1 when it did not exit normally
+    std::string out; // everything written to standard output
+    std::string err; // everything written to standard error
 };
 
 // Runs program with args (program itself not included) and waits for it.

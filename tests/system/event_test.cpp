@@ -30,14 +30,14 @@ TEST(Event, TextFormNamesEveryKnownId) {
         const char16_t* name;
     };
     const Case cases[] = {
-        {0x101, u"AppSuspend"},     {0x102, u"AppResume"},     {0x103, u"AppTerminate"},
-        {0x104, u"AppOpenFile"},    {0x201, u"KeyDown"},       {0x202, u"KeyUp"},
-        {0x203, u"KeyChar"},        {0x401, u"MouseDown"},     {0x402, u"MouseUp"},
-        {0x403, u"MouseMove"},      {0x404, u"MouseWheel"},    {0x405, u"MouseEnter"},
-        {0x406, u"MouseLeave"},     {0x801, u"TimerTick"},     {0x2001, u"GadgetAction"},
-        {0x2002, u"GadgetPaint"},   {0x2003, u"GadgetSelect"}, {0x2004, u"GadgetMenu"},
-        {0x2005, u"GadgetOpen"},    {0x2006, u"GadgetClose"},  {0x2007, u"GadgetDone"},
-        {0x4001, u"WindowMove"},    {0x4002, u"WindowSize"},   {0x4003, u"WindowClose"},
+        {0x101, u"AppSuspend"},      {0x102, u"AppResume"},     {0x103, u"AppTerminate"},
+        {0x104, u"AppOpenFile"},     {0x201, u"KeyDown"},       {0x202, u"KeyUp"},
+        {0x203, u"KeyChar"},         {0x401, u"MouseDown"},     {0x402, u"MouseUp"},
+        {0x403, u"MouseMove"},       {0x404, u"MouseWheel"},    {0x405, u"MouseEnter"},
+        {0x406, u"MouseLeave"},      {0x801, u"TimerTick"},     {0x2001, u"GadgetAction"},
+        {0x2002, u"GadgetPaint"},    {0x2003, u"GadgetSelect"}, {0x2004, u"GadgetMenu"},
+        {0x2005, u"GadgetOpen"},     {0x2006, u"GadgetClose"},  {0x2007, u"GadgetDone"},
+        {0x4001, u"WindowMove"},     {0x4002, u"WindowSize"},   {0x4003, u"WindowClose"},
         {0x4004, u"WindowActivate"}, {0x4005, u"WindowAccept"}, {0x8001, u"MenuAction"},
     };
     for (const auto& c : cases) {

@@ -9,7 +9,9 @@ using namespace tandrel;
 namespace {
 
 // The state every process starts with, reached again through the fallback seed.
-void resetToStartState() { seedRandom(0); }
+void resetToStartState() {
+    seedRandom(0);
+}
 
 } // namespace
 
@@ -33,8 +35,8 @@ TEST(Random, SeedingMasksTheSignAndReplacesDegenerateSeeds) {
         int32_t seed, state;
     };
     const Case cases[] = {
-        {0, 4660},          {-1, 4660},         {2147483647, 4660}, {INT32_MIN, 4660},
-        {1, 1},             {-2, 2147483646},   {-12345, 2147471303}, {4660, 4660},
+        {0, 4660}, {-1, 4660},       {2147483647, 4660},   {INT32_MIN, 4660},
+        {1, 1},    {-2, 2147483646}, {-12345, 2147471303}, {4660, 4660},
     };
     for (const auto& c : cases) {
         seedRandom(c.seed);
@@ -89,7 +91,10 @@ TEST(Random, RangesCoverTheirBoundsInEitherOrder) {
     struct Case {
         int32_t a, b, min, max;
     };
-    const Case cases[] = {{3, 3, 3, 3}, {6, 1, 1, 6}, {1, 6, 1, 6}, {-3, -1, -3, -1},
+    const Case cases[] = {{3, 3, 3, 3},
+                          {6, 1, 1, 6},
+                          {1, 6, 1, 6},
+                          {-3, -1, -3, -1},
                           {INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX}};
     for (const auto& c : cases) {
         std::set<int32_t> seen;
