@@ -1,7 +1,9 @@
 #include "runtime/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace tandrel {
 
@@ -75,6 +77,17 @@ int32_t textToInt(std::u16string_view text) {
 
 int64_t textToLong(std::u16string_view text) {
     return static_cast<int64_t>(readInteger(text));
+}
+
+double textToDouble(std::u16string_view text) {
+    std::string bytes;
+    for (char16_t c : text.substr(0, std::min<size_t>(text.size(), 512)))
+        bytes.push_back(c < 0x80 ? static_cast<char>(c) : '?'); // only ASCII can be a digit
+    return std::strtod(bytes.c_str(), nullptr);
+}
+
+float textToFloat(std::u16string_view text) {
+    return static_cast<float>(textToDouble(text));
 }
 
 String floatToText(float value) {

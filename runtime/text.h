@@ -29,6 +29,12 @@ using String = std::u16string;
 // The same rule with a 64-bit result.
 [[nodiscard]] int64_t textToLong(std::u16string_view text);
 
+// Reads a floating-point number the C library's way (white space, sign, digits, fraction,
+// exponent), up to the first character that does not fit; 0 without digits.
+[[nodiscard]] double textToDouble(std::u16string_view text);
+// The same, rounded to single precision.
+[[nodiscard]] float textToFloat(std::u16string_view text);
+
 // A float as text, C format "%#.9g" (enough digits to read back the same float).
 [[nodiscard]] String floatToText(float value);
 // A double as text, C format "%#.17lg".

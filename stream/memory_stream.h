@@ -1,0 +1,37 @@
+// A stream over a fixed block of memory that it does not own.
+#pragma once
+
+#include "stream/stream.h"
+
+namespace tandrel {
+
+class TMemoryStream : public TStream {
+public:
+    int32_t position() override;
+    int32_t size() override;
+    // Clamps to 0..size.
+    int32_t seek(int32_t position) override;
+    // Copies from the block; 0 when not readable or at the end.
+    int32_t read(void* buffer, int32_t count) override;
+    // Copies into the block, which never grows; 0 when not writeable or at the end.
+    int32_t write(const void* buffer, int32_t count) override;
+
+    // A stream at position 0 over size bytes at data; the block must outlive the stream.
+    [[nodiscard]] static Ref<TMemoryStream> create(void* data, int32_t size, bool readable,
+                                                   bool writeable);
+    // A read-only stream over constant bytes.
+    [[nodiscard]] static Ref<TMemoryStream> create(const void* data, int32_t size);
+
+protected:
+    // Points the stream at a block, position 0.
+    void attach(void* data, int32_t size, bool readable, bool writeable);
+
+private:
+    int32_t position_ = 0;
+    int32_t size_ = 0;
+    uint8_t* data_ = nullptr;
+    bool readable_ = false;
+    bool writeable_ = false; // never set for constant bytes
+};
+
+} // namespace tandrel

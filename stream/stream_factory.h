@@ -1,0 +1,62 @@
+// Opening streams by URL: a path on disk, a stream, or scheme "::" rest offered to the
+// chain of registered stream factories.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "stream/stream.h"
+
+namespace tandrel {
+
+// Recognises its own schemes (or URL objects) and opens streams for them.
+class TStreamFactory : public Object {
+public:
+    // A new stream for the URL, or null when this factory does not handle it. url is the
+    // object exactly as it was handed to openStream; scheme is lower-cased.
+    [[nodiscard]] virtual Ref<TStream> createStream(const Ref<Object>& url, const String& scheme,
+                                                    const String& path, bool readable,
+                                                    bool writeable) = 0;
+};
+
+// Puts a factory at the head of the chain: the newest factory is asked first.
+void registerStreamFactory(Ref<TStreamFactory> factory);
+
+// Opens a URL: a stream gives a view of it that does not close it; a string with "::" is
+// offered to the factories; any other string is a file path. Null when nothing opens it.
+[[nodiscard]] Ref<TStream> openStream(const Ref<Object>& url, bool readable, bool writeable);
+[[nodiscard]] Ref<TStream> openStream(const String& url, bool readable, bool writeable);
+// openStream for reading.
+[[nodiscard]] Ref<TStream> readStream(const Ref<Object>& url);
+[[nodiscard]] Ref<TStream> readStream(const String& url);
+// openStream for writing.
+[[nodiscard]] Ref<TStream> writeStream(const Ref<Object>& url);
+[[nodiscard]] Ref<TStream> writeStream(const String& url);
+// openStream, then a stream that cannot tell its position is read whole into memory so
+// that the result can seek.
+[[nodiscard]] Ref<TStream> openFile(const Ref<Object>& url, bool readable, bool writeable);
+[[nodiscard]] Ref<TStream> openFile(const String& url, bool readable, bool writeable);
+// openFile for reading.
+[[nodiscard]] Ref<TStream> readFile(const String& url);
+// openFile for writing; the game saves its preferences with it.
+[[nodiscard]] Ref<TStream> writeFile(const String& url);
+
+// Everything behind a URL; empty when it cannot be opened.
+[[nodiscard]] std::vector<uint8_t> loadByteArray(const Ref<Object>& url);
+[[nodiscard]] std::vector<uint8_t> loadByteArray(const String& url);
+// Writes bytes to a URL and closes it; false when it cannot be opened.
+bool saveByteArray(const std::vector<uint8_t>& bytes, const String& url);
+// Everything behind a URL, one code unit per byte.
+[[nodiscard]] String loadText(const String& url);
+// Text as bytes (low 8 bits of each code unit) to a URL; false when it cannot be opened.
+bool saveText(const String& text, const String& url);
+// Reads one serialised object from a URL; null when it cannot be opened.
+[[nodiscard]] Ref<Object> loadObject(const String& url);
+// Writes one serialised object to a URL; false when it cannot be opened.
+bool saveObject(const Ref<Object>& object, const String& url);
+
+// Starts the stream module: registers the factories of the built-in schemes. Safe to call
+// again.
+void startStreams();
+
+} // namespace tandrel

@@ -1,0 +1,249 @@
+#include <cstring>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "scripted_stream.h"
+#include "stream/bank.h"
+#include "stream/data_stream.h"
+#include "stream/embedded_files.h"
+#include "stream/endian_stream.h"
+#include "stream/file_stream.h"
+#include "stream/text_stream.h"
+#include "tests/support/temp_dir.h"
+
+using namespace tandrel;
+using tandrel::test::readFileBytes;
+using tandrel::test::TempDir;
+using tandrel::test::writeFileBytes;
+
+namespace {
+
+const uint8_t TEN_BYTES[10] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
+const uint8_t OTHER_BYTES[3] = {'x', 'y', 'z'};
+
+class StreamFactoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        startStreams();
+        startStreams();
+        registerEmbeddedFile(u"images/back.png", TEN_BYTES, 10);
+    }
+};
+
+} // namespace
+
+TEST_F(StreamFactoryTest, EmbeddedFilesOpenReadOnlyUnderTheirExactName) {
+    auto stream = readStream(u"INCBIN::images/back.png");
+    ASSERT_NE(stream, nullptr) << "the scheme is lower-cased";
+    uint8_t buffer[16] = {};
+    EXPECT_EQ(stream->readBytes(buffer, 16), 16);
+    EXPECT_EQ(std::memcmp(buffer, TEN_BYTES, 10), 0);
+    EXPECT_EQ(stream->eof(), 1);
+    EXPECT_EQ(stream->seek(-5), 0);
+    EXPECT_EQ(stream->seek(99), 10);
+
+    EXPECT_EQ(readStream(u"incbin::IMAGES/BACK.PNG"), nullptr) << "the name keeps its case";
+    EXPECT_EQ(readStream(u"incbin::images\\back.png"), nullptr);
+    EXPECT_EQ(openStream(u"incbin::images/back.png", true, true), nullptr);
+    EXPECT_EQ(writeStream(u"incbin::images/back.png"), nullptr);
+    EXPECT_EQ(readStream(u"incbin::nothing.png"), nullptr);
+}
+
+TEST_F(StreamFactoryTest, RegistryKeepsTheFirstRegistration) {
+    EXPECT_EQ(registerEmbeddedFile(u"reg/a.bin", TEN_BYTES, 10), 1);
+    EXPECT_EQ(registerEmbeddedFile(u"reg/a.bin", OTHER_BYTES, 3), 0);
+    EXPECT_EQ(embeddedFileData(u"reg/a.bin"), TEN_BYTES);
+    EXPECT_EQ(embeddedFileSize(u"reg/a.bin"), 10);
+    EXPECT_EQ(findEmbeddedFile(u"reg/A.bin"), nullptr);
+    EXPECT_EQ(embeddedFileData(u"reg/none"), nullptr);
+    EXPECT_EQ(embeddedFileSize(u"reg/none"), 0);
+}
+
+TEST_F(StreamFactoryTest, UnknownSchemesAndEmptyUrlsOpenNothing) {
+    TempDir dir;
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    writeFileBytes("nosuch::file", "exists on disk");
+    EXPECT_EQ(readStream(u"nosuch::file"), nullptr) << "never falls back to a file";
+    EXPECT_EQ(readStream(u""), nullptr);
+    EXPECT_EQ(readStream(Ref<Object>()), nullptr);
+    EXPECT_EQ(readStream(std::make_shared<Object>()), nullptr) << "an unknown object is empty text";
+    ASSERT_EQ(chdir("/"), 0);
+}
+
+TEST_F(StreamFactoryTest, PathsWithoutSchemeAreFiles) {
+    TempDir dir;
+    writeFileBytes(dir.file("a.txt"), "abc");
+    auto stream = readStream(widenText(dir.file("a.txt")));
+    ASSERT_NE(stream, nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<TFileStream>(stream), nullptr);
+    EXPECT_EQ(readStream(widenText(dir.file("missing"))), nullptr);
+}
+
+TEST_F(StreamFactoryTest, AnOpenStreamComesBackAsAViewThatDoesNotCloseIt) {
+    TempDir dir;
+    writeFileBytes(dir.file("a"), "first\nsecond\n");
+    auto file = TFileStream::openPath(widenText(dir.file("a")), true, false);
+    auto view = openStream(file, false, true); // the flags are not compared
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(view, file);
+    EXPECT_EQ(view->readLine(), u"first");
+    view->close();
+    EXPECT_EQ(file->position(), 6);
+    EXPECT_EQ(file->readLine(), u"second");
+}
+
+TEST_F(StreamFactoryTest, SchemesStack) {
+    auto text =
+        std::dynamic_pointer_cast<TTextStream>(readStream(u"utf8::incbin::images/back.png"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->encoding, TEXT_UTF8);
+    EXPECT_EQ(text->readLine(), u"0123456789");
+    EXPECT_EQ(readStream(u"utf8::incbin::missing"), nullptr);
+    EXPECT_EQ(readStream(u"utf32::incbin::images/back.png"), nullptr);
+}
+
+TEST_F(StreamFactoryTest, BigEndianSwapsTypedValuesOnlyAndLittleEndianIsThePlainStream) {
+    TempDir dir;
+    const String path = widenText(dir.file("be"));
+    auto out = writeStream(u"bigendian::" + path);
+    ASSERT_NE(out, nullptr);
+    out->writeShort(0x1234);
+    out->writeInt(0x01020304);
+    out->writeLong(0x05);
+    out->writeFloat(1.0f);
+    out->writeDouble(2.0);
+    out->writeByte(0xAB);
+    out->writeLine(u"hi");
+    out->close();
+    EXPECT_EQ(
+        readFileBytes(dir.file("be")),
+        std::string(
+            "\x12\x34\x01\x02\x03\x04\0\0\0\0\0\0\0\x05\x3F\x80\0\0\x40\0\0\0\0\0\0\0\xABhi\r\n",
+            31));
+    auto in = readStream(u"BigEndian::" + path);
+    EXPECT_EQ(in->readShort(), 0x1234);
+    EXPECT_EQ(in->readInt(), 0x01020304);
+    EXPECT_EQ(in->readLong(), 5);
+    EXPECT_EQ(in->readFloat(), 1.0f);
+    EXPECT_EQ(in->readDouble(), 2.0);
+    EXPECT_EQ(in->readByte(), 0xAB);
+    auto little = readStream(u"littleendian::" + path);
+    ASSERT_NE(little, nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<TFileStream>(little), nullptr);
+    EXPECT_EQ(little->readShort(), 0x3412);
+    EXPECT_EQ(readStream(u"bigendian::" + path + u"-missing"), nullptr);
+}
+
+TEST_F(StreamFactoryTest, OpenFileMakesAStreamThatCannotTellItsPositionSeekable) {
+    auto bank = std::make_shared<TBank>();
+    auto seekable = openFile(bank, true, false);
+    EXPECT_NE(std::dynamic_pointer_cast<TBankStream>(seekable), nullptr);
+
+    // A stream without position (like a socket) is read whole into a bank.
+    auto socketLike = std::make_shared<tandrel::test::ScriptedStream>(std::string(5000, 's') + "!");
+    socketLike->chunk = 700;
+    auto copy = openFile(socketLike, true, false);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->size(), 5001);
+    EXPECT_EQ(copy->seek(5000), 5000);
+    EXPECT_EQ(copy->readByte(), '!');
+
+    auto embedded = readFile(u"incbin::images/back.png");
+    EXPECT_EQ(embedded->position(), 0) << "streams that know their position come back as they are";
+    EXPECT_EQ(readFile(u"incbin::absent"), nullptr);
+}
+
+TEST_F(StreamFactoryTest, WholeResourceHelpers) {
+    TempDir dir;
+    const String path = widenText(dir.file("bytes"));
+    std::vector<uint8_t> bytes(1024);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+    EXPECT_TRUE(saveByteArray(bytes, path));
+    EXPECT_EQ(loadByteArray(path), bytes);
+    std::vector<uint8_t> big(100000, 0x5A);
+    EXPECT_TRUE(saveByteArray(big, path));
+    EXPECT_EQ(loadByteArray(path), big);
+    EXPECT_TRUE(saveByteArray({}, path));
+    EXPECT_TRUE(loadByteArray(path).empty());
+
+    EXPECT_TRUE(saveText(u"t\u00E9\u0141", path));
+    EXPECT_EQ(readFileBytes(dir.file("bytes")), "t\xE9\x41");
+    EXPECT_EQ(loadText(path), u"t\u00E9A");
+    EXPECT_EQ(loadText(u"incbin::images/back.png"), u"0123456789");
+
+    EXPECT_TRUE(loadByteArray(u"incbin::absent").empty());
+    EXPECT_FALSE(saveText(u"x", u"incbin::images/back.png"));
+    EXPECT_FALSE(saveByteArray(bytes, widenText(dir.file("no/such/folder"))));
+}
+
+namespace {
+
+// A tiny serialisable object for the "data" scheme.
+class TPoint : public TSerializable {
+public:
+    int32_t x = 0, y = 0;
+    Ref<TDataType> dataType() const override;
+};
+
+class TPointType : public TDataType {
+public:
+    String typeName() const override { return u"test.TPoint"; }
+    void writeFields(TStream& stream, const Object& object) override {
+        const auto& point = static_cast<const TPoint&>(object);
+        stream.writeInt(point.x);
+        stream.writeInt(point.y);
+    }
+    Ref<Object> readFields(TStream& stream) override {
+        auto point = std::make_shared<TPoint>();
+        point->x = stream.readInt();
+        point->y = stream.readInt();
+        return point;
+    }
+};
+
+Ref<TDataType> TPoint::dataType() const {
+    static auto type = [] {
+        auto t = std::make_shared<TPointType>();
+        registerDataType(t);
+        return t;
+    }();
+    return type;
+}
+
+} // namespace
+
+TEST_F(StreamFactoryTest, DataSchemeCarriesSerialisedObjects) {
+    TempDir dir;
+    const String url = u"data::" + widenText(dir.file("objects"));
+    auto point = std::make_shared<TPoint>();
+    point->x = -3, point->y = 70000;
+    EXPECT_TRUE(saveObject(point, url));
+    auto back = std::dynamic_pointer_cast<TPoint>(loadObject(url));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->x, -3);
+    EXPECT_EQ(back->y, 70000);
+
+    EXPECT_TRUE(saveObject(nullptr, url));
+    EXPECT_EQ(loadObject(url), nullptr);
+    EXPECT_THROW(saveObject(std::make_shared<Object>(), url), TStreamException);
+    EXPECT_THROW((void)loadObject(widenText(dir.file("objects"))), TStreamException)
+        << "a plain file stream cannot read objects";
+
+    try {
+        (void)openStream(url, true, true);
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "DataStreams can not be both readable and writeable");
+    }
+
+    auto raw = writeStream(widenText(dir.file("unknown")));
+    raw->writeInt(5);
+    raw->writeString(u"nope!");
+    raw->close();
+    try {
+        (void)loadObject(u"data::" + widenText(dir.file("unknown")));
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "Unrecognized DataType: nope!");
+    }
+}
