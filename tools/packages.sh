@@ -4,6 +4,8 @@
 TANDREL_PACKAGES=(
     g++ clang cmake ninja-build pkg-config
     libgtest-dev
+    libpng-dev libjpeg-dev zlib1g-dev
+    libjpeg-turbo-progs imagemagick
 )
 
 # Installs the missing packages when running as root; otherwise prints the apt-get line

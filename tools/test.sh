@@ -16,6 +16,13 @@ if [ "${1:-}" = "--sanitize" ]; then
 fi
 [ "${CI:-}" = true ] && options+=(-DTANDREL_WERROR=ON)
 
+# Pictures and texts from outside the project; the tests that need them skip without.
+if bash "$root/tools/corpora/fetch.sh" "$root/build-corpora"; then
+    export TANDREL_CORPORA="$root/build-corpora"
+else
+    echo "Could not fetch the outside test corpora; the tests that need them will be skipped."
+fi
+
 cmake -S "$root" -B "$build" -G Ninja "${compiler[@]}" "${options[@]}"
 cmake --build "$build" -j "$(nproc)"
 cd "$build"

@@ -188,8 +188,10 @@ TEST(TextStream, InputLineReadsStandardInputAndFailsWhenItIsExhausted) {
 }
 
 TEST(TextStream, DecodesAStressFileNobodyHereWrote) {
-    const char* path = std::getenv("TANDREL_UTF8_STRESS_FILE");
-    if (!path) GTEST_SKIP() << "TANDREL_UTF8_STRESS_FILE is not set (CI sets it)";
+    const char* corpora = std::getenv("TANDREL_CORPORA");
+    if (!corpora) GTEST_SKIP() << "TANDREL_CORPORA is not set (tools/test.sh sets it)";
+    const std::string path =
+        std::string(corpora) + "/yudit-doc/usr/share/doc/yudit/examples/UTF-8-test.txt";
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), 10000u);
