@@ -708,8 +708,7 @@ class Sketch:
         c = self.ctx
         c.save()
         c.set_operator(cairo.OPERATOR_CLEAR)
-        k_ops = parse_path(d)
-        ops_to_path(c, k_ops)
+        ops_to_path(c, parse_path(d))
         if width is None:
             c.fill()
         else:

@@ -12,6 +12,7 @@ import sys
 
 import cairo
 
+sys.dont_write_bytecode = True  # keep tools/art free of __pycache__
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import artkit as k  # noqa: E402

@@ -3,7 +3,6 @@
 import math
 
 import cairo
-import numpy as np
 
 import artkit as k
 import shapes

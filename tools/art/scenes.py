@@ -9,6 +9,7 @@ import numpy as np
 
 import artkit as k
 import emblems
+import shapes
 
 W_TITLE, H_TITLE = 883, 768
 W_BROKE, H_BROKE = 1024, 768
@@ -157,7 +158,6 @@ def _cards_in_hand(sk):
     sk.fill(wrist, SKIN, 0.35)
     sk.stroke("M 664 512 C 668 524 668 534 668 542", 4.5)
     sk.stroke("M 720 512 C 714 522 712 532 712 542", 4.5)
-    import shapes
     cards = [(650, 395, -14, "A", "spade"), (728, 402, 9, "J", "heart")]
     for (cx, cy, rot, label, suit) in cards:
         rect = place("M -50 -62 C -50 -70 -46 -72 -40 -72 L 40 -72 C 46 -72 50 -70 50 -62 "
@@ -215,6 +215,9 @@ def title():
         sk.hatch(d, angle=60, gap=9, width=1.6, colour=k.VIOLET, alpha=0.35)
     sk.stroke(jacket_l, 6.0)
     sk.stroke(jacket_r, 6.0)
+    for d in ("M 250 640 C 262 680 268 720 270 764", "M 560 600 C 574 640 584 690 588 740",
+              "M 300 560 C 284 572 272 586 266 600"):
+        sk.stroke(d, 3.0, k.CHALK, 0.45)
     lapel_l = "M 366 530 L 326 604 L 368 614 L 400 692"
     lapel_r = mirror(lapel_l, cx)
     sk.fill("M 366 530 L 400 692 L 434 530 C 420 540 380 540 366 530 Z", k.CHALK, 0.16)
@@ -260,6 +263,10 @@ def title():
              angle=-50, gap=6, width=1.8, colour=SKIN, alpha=0.8)
     sk.hatch("M 300 400 C 330 440 370 462 400 466 C 370 450 340 430 300 400 Z",
              angle=-50, gap=6, width=1.6, colour=SKIN, alpha=0.6)
+    # shadow of the brim on the forehead
+    sk.hatch(place("M 258 226 C 320 246 480 246 542 226 L 544 256 C 480 276 320 276 258 256 Z",
+                   1.0, 0, 0, -6.0, 402, 226),
+             angle=-50, gap=5, width=1.6, colour=SKIN, alpha=0.55)
     sk.stroke(face, 6.5)
     eye_l = "M 282 322 C 292 282 356 284 388 340 C 368 376 298 366 282 322 Z"
     eye_r = mirror(eye_l, cx)

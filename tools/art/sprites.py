@@ -3,8 +3,6 @@ capitals (and a chalk triangle) on transparent, with a dark soft edge
 that keeps them readable over the white cards, and glow variants with a
 coloured halo."""
 
-import math
-
 import cairo
 import numpy as np
 
