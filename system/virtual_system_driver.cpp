@@ -1,0 +1,116 @@
+#include "system/virtual_system_driver.h"
+
+namespace tandrel {
+
+void TVirtualSystemDriver::pollSystem() {
+    ++pumps;
+    // Messages posted while these are handled wait for the next pump, as on a real queue.
+    std::deque<TWindowMessage> pending;
+    pending.swap(script);
+    for (const auto& message : pending) processWindowMessage(message);
+}
+
+void TVirtualSystemDriver::waitSystem() {
+    if (script.empty()) advanceMillis(waitStepMillis);
+    pollSystem();
+}
+
+int32_t TVirtualSystemDriver::currentMillis() {
+    return static_cast<int32_t>(clock);
+}
+void TVirtualSystemDriver::delayMillis(int32_t ms) {
+    advanceMillis(ms > 0 ? ms : 0);
+}
+
+void TVirtualSystemDriver::movePointer(int32_t x, int32_t y) {
+    pointerScreenX = x;
+    pointerScreenY = y;
+}
+
+void TVirtualSystemDriver::setPointerVisible(int32_t visible) {
+    pointerCounter += visible ? 1 : -1;
+    if (pointerCounter != 0 && pointerCounter != -1) pointerCounter += visible ? -1 : 1;
+}
+
+void TVirtualSystemDriver::showNotice(const String& text, int32_t) {
+    notices.push_back(text);
+}
+int32_t TVirtualSystemDriver::askOkCancel(const String& text, int32_t) {
+    notices.push_back(text);
+    return answer;
+}
+int32_t TVirtualSystemDriver::askYesNoCancel(const String& text, int32_t) {
+    notices.push_back(text);
+    return answer;
+}
+String TVirtualSystemDriver::requestFilePath(const String& title, const String&, int32_t,
+                                             const String&) {
+    notices.push_back(title);
+    return chosenPath;
+}
+String TVirtualSystemDriver::requestFolderPath(const String& title, const String&) {
+    notices.push_back(title);
+    return chosenPath;
+}
+void TVirtualSystemDriver::openWithShell(const String& target) {
+    shellTargets.push_back(target);
+}
+
+bool TVirtualSystemDriver::windowClientSize(TWindowHandle window, int32_t& width, int32_t& height) {
+    const auto at = windows.find(window);
+    if (at == windows.end()) return false;
+    width = at->second.first;
+    height = at->second.second;
+    return true;
+}
+
+bool TVirtualSystemDriver::cursorClientPosition(TWindowHandle window, int32_t& x, int32_t& y) {
+    if (!windows.count(window)) return false;
+    x = pointerScreenX;
+    y = pointerScreenY;
+    return true;
+}
+
+void TVirtualSystemDriver::setMouseCapture(TWindowHandle window, bool capture) {
+    capturedWindow = capture ? window : nullptr;
+}
+
+bool TVirtualSystemDriver::isKeyHeld(int32_t virtualKey) {
+    return heldKeys.count(virtualKey) > 0;
+}
+
+bool TVirtualSystemDriver::startTimerTicks(int32_t id, int32_t periodMillis) {
+    timers[id] = Timer{periodMillis, clock};
+    return true;
+}
+
+void TVirtualSystemDriver::stopTimerTicks(int32_t id) {
+    timers.erase(id);
+}
+
+void TVirtualSystemDriver::post(const TWindowMessage& message) {
+    script.push_back(message);
+}
+
+void TVirtualSystemDriver::post(TWindowHandle window, uint32_t message, uint64_t wParam,
+                                int64_t lParam) {
+    script.push_back(TWindowMessage{window, message, wParam, lParam});
+}
+
+void TVirtualSystemDriver::addWindow(TWindowHandle window, int32_t width, int32_t height) {
+    windows[window] = {width, height};
+}
+
+void TVirtualSystemDriver::advanceMillis(int32_t ms) {
+    for (int32_t i = 0; i < ms; ++i) {
+        ++clock;
+        for (auto& [id, timer] : timers) {
+            if (static_cast<int32_t>(clock - timer.lastTick) >= std::max(timer.periodMillis, 1)) {
+                timer.lastTick = clock;
+                post(nullptr, WM_TIMER_TICK, static_cast<uint64_t>(id));
+            }
+        }
+    }
+}
+
+} // namespace tandrel
