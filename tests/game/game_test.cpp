@@ -1,3 +1,4 @@
+#include "game/preferences.h"
 #include "game_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -240,4 +241,108 @@ TEST_F(Game, TheStepTimerCountsFromItsLastTick) {
     EXPECT_EQ(game->step, 1) << "the first tick of hold comes in its first frame";
     frame(1);
     EXPECT_EQ(table.dealer->cardCount(), 3) << "and the dealer's card in the second";
+}
+
+TEST_F(Game, TheReadyStateShowsEachOutcome) {
+    struct Case {
+        int32_t outcome;
+        float dealerAlpha, playerAlpha;
+        TSprite* small;
+        float smallY;
+        TSprite* large;
+        bool dealerCardTurned;
+    };
+    reachTable();
+    dealStacked({10, 9, 7, 8});
+    const Case cases[] = {
+        {OUTCOME_DEALER_BUST, 0.4f, 1, table.bust.get(), 148, table.win.get(), false},
+        {OUTCOME_PLAYER_BLACKJACK, 1, 0.4f, table.blackjack.get(), 620, table.win.get(), false},
+        {OUTCOME_PLAYER_WINS, 1, 1, nullptr, 0, table.win.get(), false},
+        {OUTCOME_TIE, 1, 1, nullptr, 0, table.tie.get(), false},
+        {OUTCOME_DEALER_WINS, 1, 1, nullptr, 0, table.lose.get(), false},
+        {OUTCOME_DEALER_BLACKJACK, 0.4f, 1, table.blackjack.get(), 148, table.lose.get(), true},
+        {OUTCOME_PLAYER_BUST, 1, 0.4f, table.bust.get(), 620, table.lose.get(), false},
+    };
+    for (const auto& c : cases) {
+        for (auto* banner : {table.win.get(), table.lose.get(), table.tie.get(), table.bust.get(),
+                             table.blackjack.get()})
+            banner->target1.alpha = 0;
+        table.dealer->cardAt(0)->faceUp = false;
+        game->state = u"ready";
+        game->outcome = c.outcome;
+        frame();
+        EXPECT_EQ(c.large->target1.alpha, 1) << c.outcome;
+        if (c.small) {
+            EXPECT_EQ(c.small->target1.alpha, 0.8f) << c.outcome;
+            EXPECT_EQ(c.small->target1.y, c.smallY) << c.outcome;
+            EXPECT_EQ(c.small->position1.y, c.smallY) << "placed at once: " << c.outcome;
+        }
+        EXPECT_EQ(table.dealer->cardAt(0)->faceUp, c.dealerCardTurned) << c.outcome;
+        // Dimmed cards move toward 0.4 while the outcome is shown.
+        const float dealerBefore = table.dealer->cardAt(1)->position.alpha;
+        const float playerBefore = table.player->cardAt(1)->position.alpha;
+        for (int i = 0; i < 30; ++i) frame();
+        EXPECT_EQ(table.dealer->cardAt(1)->position.alpha < dealerBefore - 0.1f, c.dealerAlpha < 1)
+            << c.outcome;
+        EXPECT_EQ(table.player->cardAt(1)->position.alpha < playerBefore - 0.1f, c.playerAlpha < 1)
+            << c.outcome;
+        for (int i = 0; i < 60; ++i) {
+            game->state = u"hit";
+            moveTo(0, 400);
+            frame();
+        }
+    }
+}
+
+TEST_F(Game, SettlementPaysOneBetForEveryWinAndTakesOneForEveryLoss) {
+    reachTable();
+    struct Case {
+        int32_t outcome, money, bet, moneyAfter, betAfter;
+        const char* state;
+    };
+    const Case cases[] = {
+        {OUTCOME_DEALER_BUST, 100, 10, 110, 10, "ready"},
+        {OUTCOME_PLAYER_BLACKJACK, 100, 10, 110, 10, "ready"},
+        {OUTCOME_PLAYER_WINS, 100, 10, 110, 10, "ready"},
+        {OUTCOME_TIE, 100, 10, 100, 10, "ready"},
+        {OUTCOME_DEALER_WINS, 15, 10, 5, 5, "ready"},
+        {OUTCOME_DEALER_BLACKJACK, 100, 10, 90, 10, "ready"},
+        {OUTCOME_PLAYER_BUST, 10, 10, 0, 0, "broke"},
+    };
+    for (const auto& c : cases) {
+        table.player->money = c.money;
+        table.player->bet = c.bet;
+        game->outcome = c.outcome;
+        game->state = u"result";
+        frame();
+        EXPECT_EQ(table.player->money, c.moneyAfter) << c.outcome;
+        EXPECT_EQ(table.player->bet, c.betAfter) << "the bet never exceeds the money";
+        EXPECT_EQ(narrowText(game->state), c.state);
+        EXPECT_EQ(tandrel::test::readFileBytes(narrowText(prefsPath)),
+                  std::to_string(c.moneyAfter) + "\r\n");
+    }
+    THand nextRun;
+    readPreferences(nextRun, prefsPath);
+    EXPECT_EQ(nextRun.money, 1000) << "a broke player starts the next run with 1000";
+}
+
+TEST_F(Game, ADealerBustAndADealerBlackjackComeFromTheCards) {
+    reachTable();
+    dealStacked({10, 10, 6, 9});
+    press(KEY_H);
+    frame();
+    stackDeck({CARD_KING});
+    runUntil(u"ready");
+    EXPECT_EQ(game->outcome, OUTCOME_DEALER_BUST);
+    EXPECT_EQ(table.player->money, 1001);
+
+    game->state = u"ready";
+    for (auto* hand : {table.player.get(), table.dealer.get()})
+        while (auto card = hand->takeTopCard()) table.deck->addCard(card);
+    dealStacked({CARD_ACE, 9, CARD_QUEEN, 9});
+    EXPECT_EQ(game->outcome, OUTCOME_DEALER_BLACKJACK);
+    frame();
+    EXPECT_EQ(table.player->money, 1000);
+    frame();
+    EXPECT_TRUE(table.dealer->cardAt(0)->faceUp) << "the dealer's blackjack is shown";
 }
