@@ -6,6 +6,13 @@ TANDREL_PACKAGES=(
     libgtest-dev
     libpng-dev libjpeg-dev zlib1g-dev
     libjpeg-turbo-progs imagemagick
+    # SDL2 for the platform layer; an X server, input injection, the desktop's chooser
+    # and the core fonts of SDL's own message boxes for the real-window tests.
+    libsdl2-dev libx11-dev libxtst-dev
+    xvfb xauth xdotool x11-utils zenity xfonts-base
+    # OpenGL on Mesa's software rasterizer, and xrandr to add display modes for the
+    # full-screen tests.
+    libgl-dev libgl1-mesa-dri x11-xserver-utils
 )
 
 # Installs the missing packages when running as root; otherwise prints the apt-get line

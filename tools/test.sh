@@ -26,4 +26,9 @@ fi
 cmake -S "$root" -B "$build" -G Ninja "${compiler[@]}" "${options[@]}"
 cmake --build "$build" -j "$(nproc)"
 cd "$build"
-ctest -j "$(nproc)" --output-on-failure
+# Tests that need a display get one of their own when there is none.
+if [ -z "${DISPLAY:-}" ]; then
+    xvfb-run -a -s '-screen 0 1024x768x24 -noreset' ctest -j "$(nproc)" --output-on-failure
+else
+    ctest -j "$(nproc)" --output-on-failure
+fi
