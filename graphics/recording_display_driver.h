@@ -11,14 +11,14 @@ public:
     // A context of the recording driver.
     class Context : public TGraphics {
     public:
-        Ref<TDisplayDriver> driver() const override { return owner; }
+        Ref<TDisplayDriver> driver() const override { return owner.lock(); }
         void getSettings(int32_t& w, int32_t& h, int32_t& d, int32_t& hz,
                          int32_t& f) const override {
             w = width, h = height, d = depth, hz = hertz, f = flags;
         }
         void close() override { closed = true; }
 
-        Ref<TDisplayDriver> owner;
+        std::weak_ptr<TDisplayDriver> owner; // weak: the driver keeps its current context
         int32_t width = 0, height = 0, depth = 0, hertz = 0, flags = 0;
         TWindowHandle window = nullptr; // set for attached contexts
         bool closed = false;

@@ -207,9 +207,4 @@ void processWindowMessage(const TWindowMessage& message) {
     }
 }
 
-// Stands in until a platform backend is linked: tests set their own driver.
-[[gnu::weak]] Ref<TSystemDriver> createPlatformSystemDriver() {
-    return nullptr;
-}
-
 } // namespace tandrel

@@ -13,6 +13,9 @@ TANDREL_PACKAGES=(
     # OpenGL on Mesa's software rasterizer, and xrandr to add display modes for the
     # full-screen tests.
     libgl-dev libgl1-mesa-dri x11-xserver-utils
+    # The artwork generator, whose output a test compares with the committed pictures.
+    python3 python3-cairo python3-numpy python3-fonttools
+    fonts-league-spartan fonts-bebas-neue fonts-dejavu-core
 )
 
 # Installs the missing packages when running as root; otherwise prints the apt-get line

@@ -10,4 +10,4 @@ cmake --build "$root/build" -j "$(nproc)"
 if [ -x "$root/build/game/blackjack" ]; then
     exec "$root/build/game/blackjack"
 fi
-echo "Everything is built, but the game itself is not there yet."
+echo "The game was not built."; exit 1

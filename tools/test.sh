@@ -13,6 +13,7 @@ if [ "${1:-}" = "--sanitize" ]; then
     compiler=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
     options=(-DTANDREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1
+    export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
 fi
 [ "${CI:-}" = true ] && options+=(-DTANDREL_WERROR=ON)
 

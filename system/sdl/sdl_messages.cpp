@@ -66,11 +66,15 @@ void wheelMessages(const SDL_MouseWheelEvent& wheel, TWindowHandle window,
 void windowMessages(const SDL_WindowEvent& event, TWindowHandle window,
                     std::vector<TWindowMessage>& out) {
     switch (event.event) {
+    // The application's activation, then the window's own focus: a full-screen window
+    // gives its display mode back also when the focus moves to another of our windows.
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         out.push_back({window, WM_ACTIVATEAPP, 1, 0});
+        out.push_back({window, WM_SETFOCUS, 0, 0});
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         out.push_back({window, WM_ACTIVATEAPP, 0, 0});
+        out.push_back({window, WM_KILLFOCUS, 0, 0});
         break;
     case SDL_WINDOWEVENT_CLOSE:
         out.push_back({window, WM_CLOSE, 0, 0});

@@ -58,11 +58,6 @@ bool displayAvailable() {
 
 } // namespace
 
-// Named by the system library's link options: the system module carries a weak stand-in for
-// createPlatformSystemDriver, which would keep a program that never names this driver from
-// taking this file out of the library.
-extern "C" const char tandrel_sdl_system_driver_anchor = 0;
-
 Ref<TSystemDriver> createPlatformSystemDriver() {
     return std::make_shared<TSDLSystemDriver>();
 }
