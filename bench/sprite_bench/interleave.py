@@ -33,7 +33,7 @@ def spread(values):
 def main():
     folder = sys.argv[1]
     repetitions = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 2.0
+    seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 3.0
     rates = {}  # (case, program) -> list of (wall, processor), one per repetition
     names = {}
     for rep in range(repetitions):

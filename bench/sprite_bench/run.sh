@@ -6,13 +6,13 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tools/packages.sh"
-ensure_packages libsfml-dev valgrind python3
+ensure_packages libsfml-dev valgrind python3 >&2
 
 build="$root/build-bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANDREL_TESTS=OFF \
-    > /dev/null
+    >&2
 cmake --build "$build" -j "$(nproc)" --target sprite_bench_draw2d sprite_bench_sdl \
-    sprite_bench_sfml sprite_bench_cost
+    sprite_bench_sfml sprite_bench_cost >&2
 
 run=(python3 "$root/bench/sprite_bench/interleave.py" "$build/bench/sprite_bench" "$@")
 if [ -z "${DISPLAY:-}" ]; then

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <numbers>
 #include <optional>
 
 #include "graphics/collision.h"
@@ -286,7 +287,7 @@ TEST_F(GLDraw, RotatedAndScaledImageLandsWhereTheMatrixPutsIt) {
         clearScreen();
         setRotationAndScale(c.rotation, c.scaleX, c.scaleY);
         drawImage(*image, tx, ty);
-        const double r = c.rotation * M_PI / 180, s = std::sin(r), co = std::cos(r);
+        const double r = c.rotation * std::numbers::pi / 180, s = std::sin(r), co = std::cos(r);
         // The inverse of (x, y) -> (x c sx - y s sy, x s sx + y c sy), in image pixels, and
         // how far one screen pixel reaches in them.
         const double margin = 0.75 / std::min(std::fabs(c.scaleX), std::fabs(c.scaleY));
