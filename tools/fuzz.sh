@@ -16,7 +16,9 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     for seeds in "$root"/fuzz/corpus/*/; do targets+=("$(basename "$seeds")"); done
 fi
-export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Pictures up to the 2^28-byte cap come and go; a small quarantine keeps freed ones from
+# counting against the memory limit.
+export ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=32 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 failed=0
 for target in "${targets[@]}"; do
     work=$(mktemp -d)
