@@ -141,6 +141,7 @@ TGLTextureFrame::~TGLTextureFrame() {
 
 void TGLTextureFrame::draw(float x0, float y0, float x1, float y1, float tx, float ty) {
     auto& d = driver_;
+    if (d.drawsNothing()) return;
     d.bindTexture(textureName);
     d.setTexturing(true);
     // The four corners share their products with the matrix.
@@ -159,6 +160,13 @@ void TGLTextureFrame::draw(float x0, float y0, float x1, float y1, float tx, flo
 }
 
 // --- The driver ----------------------------------------------------------------------------
+
+bool TGLDrawDriver::drawsNothing() const {
+    // At alpha 0 these modes leave every pixel as it was: blending adds nothing and the
+    // mask's alpha test discards every fragment.
+    return colour_[3] == 0 &&
+           (blendMode_ == BLEND_ALPHA || blendMode_ == BLEND_ADD || blendMode_ == BLEND_MASK);
+}
 
 void TGLDrawDriver::setTexturing(bool on) {
     if (texturing_ == on) return;

@@ -83,6 +83,8 @@ private:
     void sendColour();
     void vertex(float x, float y, float tx, float ty) const;
 
+    // True when a primitive at the current alpha and blend mode would change no pixel.
+    [[nodiscard]] bool drawsNothing() const;
     uint8_t colour_[4] = {255, 255, 255, 255}; // red, green, blue, alpha
     float ix_ = 1, iy_ = 0, jx_ = 0, jy_ = 1;  // the transform applied to every vertex
     int32_t blendMode_ = 0;                    // cached; 0 = none set

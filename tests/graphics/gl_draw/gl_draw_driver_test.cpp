@@ -268,6 +268,27 @@ TEST_F(GLDraw, ColourAndAlphaModulateTheTexture) {
     }
 }
 
+TEST_F(GLDraw, AnInvisibleImageIsNotSentButASolidOneStillIs) {
+    const auto image = imageOf(solidPixmap(8, 8, int32_t(0xFFC86432)), 0);
+    struct Case {
+        int32_t mode;
+        bool drawn;
+    };
+    for (const Case c : {Case{BLEND_ALPHA, false}, Case{BLEND_ADD, false}, Case{BLEND_MASK, false},
+                         Case{BLEND_SOLID, true}}) {
+        clearScreen();
+        setBlendMode(c.mode);
+        setDrawAlpha(0);
+        const int32_t binds = glDrawDriver()->stateCalls.textureBinds;
+        drawImage(*image, 10, 10);
+        drawImage(*image, 40, 10);
+        readScreen();
+        EXPECT_EQ(glDrawDriver()->stateCalls.textureBinds > binds, c.drawn) << c.mode;
+        EXPECT_EQ(near(at(13, 13), BACKGROUND, 0), !c.drawn) << c.mode;
+    }
+    setDrawAlpha(1);
+}
+
 // A 20 x 10 image of four coloured quarters drawn rotated and scaled about its mid-handle:
 // every pixel whose centre maps back into a quarter has that quarter's colour.
 TEST_F(GLDraw, RotatedAndScaledImageLandsWhereTheMatrixPutsIt) {
