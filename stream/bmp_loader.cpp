@@ -21,22 +21,6 @@ constexpr uint32_t BI_RLE4 = 2;
 constexpr uint32_t BI_BITFIELDS = 3;
 constexpr uint32_t BI_ALPHABITFIELDS = 6;
 
-// Reads exactly count bytes; false when the stream ends first. A read that gives nothing
-// before the end raises TStreamReadException, as readBytes does.
-bool readExact(TStream& stream, void* buffer, int32_t count) {
-    auto* at = static_cast<uint8_t*>(buffer);
-    while (count > 0) {
-        const int32_t n = stream.read(at, count);
-        if (n <= 0) {
-            if (stream.eof()) return false;
-            throw TStreamReadException();
-        }
-        at += std::min(n, count);
-        count -= std::min(n, count);
-    }
-    return true;
-}
-
 // Reads and drops count bytes; false when the stream ends first.
 bool skipExact(TStream& stream, int64_t count) {
     uint8_t scratch[4096];

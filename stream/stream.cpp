@@ -245,6 +245,20 @@ void writeObject(const Ref<TStream>& s, const Ref<Object>& object) {
     use(s).writeObject(object);
 }
 
+bool readExact(TStream& stream, void* buffer, int32_t count) {
+    auto* at = static_cast<uint8_t*>(buffer);
+    while (count > 0) {
+        const int32_t n = stream.read(at, count);
+        if (n <= 0) {
+            if (stream.eof()) return false;
+            throw TStreamReadException();
+        }
+        at += std::min(n, count);
+        count -= std::min(n, count);
+    }
+    return true;
+}
+
 void copyStream(const Ref<TStream>& from, const Ref<TStream>& to, int32_t bufferSize) {
     std::vector<uint8_t> buffer(static_cast<size_t>(std::max(bufferSize, 1)));
     while (!use(from).eof()) {

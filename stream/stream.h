@@ -116,6 +116,10 @@ void writeString(const Ref<TStream>& stream, const String& text);
 Ref<Object> readObject(const Ref<TStream>& stream);
 void writeObject(const Ref<TStream>& stream, const Ref<Object>& object);
 
+// Reads exactly count bytes; false when the stream ends first (what came is kept). A read
+// that gives nothing before the end raises TStreamReadException, as readBytes does.
+[[nodiscard]] bool readExact(TStream& stream, void* buffer, int32_t count);
+
 // Reads with read(bufferSize) until the end and writes each chunk with writeBytes.
 void copyStream(const Ref<TStream>& from, const Ref<TStream>& to, int32_t bufferSize = 65536);
 // Moves exactly count bytes with readBytes/writeBytes, at most bufferSize at a time.

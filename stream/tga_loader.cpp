@@ -20,22 +20,6 @@ constexpr int32_t TGA_RIGHT_TO_LEFT = 0x10;
 constexpr int32_t TGA_TOP_DOWN = 0x20;
 constexpr int32_t TGA_INTERLEAVED = 0xC0;
 
-// Reads exactly count bytes; false when the stream ends first. A read that gives nothing
-// before the end raises TStreamReadException, as readBytes does.
-bool readExact(TStream& stream, void* buffer, int32_t count) {
-    auto* at = static_cast<uint8_t*>(buffer);
-    while (count > 0) {
-        const int32_t n = stream.read(at, count);
-        if (n <= 0) {
-            if (stream.eof()) return false;
-            throw TStreamReadException();
-        }
-        at += std::min(n, count);
-        count -= std::min(n, count);
-    }
-    return true;
-}
-
 // Bytes between the stream's position and its end, or -1 when the stream cannot tell.
 int64_t bytesLeft(TStream& stream) {
     const int32_t at = stream.position();
