@@ -4,7 +4,7 @@
 TANDREL_PACKAGES=(
     g++ clang cmake ninja-build pkg-config
     libgtest-dev
-    libpng-dev libjpeg-dev zlib1g-dev
+    libpng-dev libjpeg-dev zlib1g-dev libenet-dev
     libjpeg-turbo-progs imagemagick
     # SDL2 for the platform layer; an X server, input injection, the desktop's chooser
     # and the core fonts of SDL's own message boxes for the real-window tests.

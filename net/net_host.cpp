@@ -1,0 +1,449 @@
+#include "net/net_host.h"
+
+#include <algorithm>
+#include <enet/enet.h>
+
+#include "net/socket.h"
+#include "runtime/error.h"
+#include "system/system_driver.h"
+
+namespace tandrel {
+
+namespace {
+
+constexpr size_t MAX_PEERS = 32;
+constexpr size_t CHANNELS = 1;
+
+template <class T>
+T& deref(const Ref<T>& object) {
+    if (!object) throw Error(MSG_NULL_OBJECT);
+    return *object;
+}
+
+} // namespace
+
+Ref<TNetHost> TNetHost::create() {
+    return Ref<TNetHost>(new TNetHost);
+}
+
+TNetHost::~TNetHost() {
+    close();
+}
+
+bool TNetHost::createEnetHost(int32_t port, bool bound) {
+    if (port < 0 || port > 65535) return false;
+    ENetAddress address{};
+    address.host = ENET_HOST_ANY;
+    address.port = static_cast<enet_uint16>(port);
+    enetHost_ = enet_host_create(bound ? &address : nullptr, MAX_PEERS, CHANNELS, 0, 0);
+    if (!enetHost_) return false;
+    // Nothing larger than one message is legitimate; ENet's defaults would let a peer make
+    // this host hold 32 MiB per packet.
+    enetHost_->maximumPacketSize = NET_MAX_PACKET_BYTES;
+    enetHost_->maximumWaitingData = NET_MAX_PACKET_BYTES;
+    return true;
+}
+
+bool TNetHost::listen(int32_t port) {
+    return !enetHost_ && createEnetHost(port, true);
+}
+
+bool TNetHost::connect(int32_t ip, int32_t port, int32_t timeoutMs) {
+    if (!enetHost_ && !createEnetHost(0, false)) return false;
+    if (port < 0 || port > 65535) return false;
+    ENetAddress address{};
+    address.host = ENET_HOST_TO_NET_32(static_cast<uint32_t>(ip));
+    address.port = static_cast<enet_uint16>(port);
+    ENetPeer* enetPeer = enet_host_connect(enetHost_, &address, CHANNELS, 0);
+    if (!enetPeer) return false;
+    const int32_t start = currentMillis();
+    do {
+        service();
+        const auto found = std::find_if(pending_.begin(), pending_.end(), [&](const auto& e) {
+            return e.type == ENET_EVENT_TYPE_CONNECT && e.peer == enetPeer;
+        });
+        if (found != pending_.end()) {
+            pending_.erase(found);
+            addPeer(enetPeer);
+            return true;
+        }
+    } while (currentMillis() - start < timeoutMs);
+    return false;
+}
+
+int32_t TNetHost::port() const {
+    return enetHost_ ? enetHost_->address.port : 0;
+}
+
+void TNetHost::service() {
+    if (!enetHost_) return;
+    ENetEvent event;
+    while (enet_host_service(enetHost_, &event, 0) > 0)
+        pending_.push_back({static_cast<int32_t>(event.type), event.peer, event.packet});
+}
+
+void TNetHost::sync() {
+    created_.clear();
+    modified_.clear();
+    closed_.clear();
+    messages_.clear();
+
+    for (const auto& object : objects_)
+        if (auto message = object->update()) broadcast(*message, object->owner_.get());
+    std::erase_if(objects_, [this](const Ref<TGNetObject>& object) {
+        if (object->state_ != NET_STATE_GONE) return false;
+        if (object->owner_) object->owner_->unmapId(object->id_);
+        removeObject(*object);
+        return true;
+    });
+    dropFailedPeers();
+
+    for (;;) {
+        service();
+        if (pending_.empty()) break;
+        const PendingEvent event = pending_.front();
+        pending_.pop_front();
+        handleEvent(event);
+        dropFailedPeers();
+    }
+}
+
+void TNetHost::handleEvent(const PendingEvent& event) {
+    struct PacketRelease { // the packet goes back to ENet however handling ends
+        const PendingEvent& event;
+        ~PacketRelease() { releasePacket(event); }
+    } release{event};
+
+    switch (event.type) {
+    case ENET_EVENT_TYPE_CONNECT:
+        addPeer(event.peer);
+        break;
+    case ENET_EVENT_TYPE_DISCONNECT:
+        if (auto peer = peerFor(event.peer)) {
+            peer->enetPeer_ = nullptr; // ENet has already let it go
+            removePeer(*peer);
+        }
+        break;
+    case ENET_EVENT_TYPE_RECEIVE:
+        if (auto peer = peerFor(event.peer))
+            receive(peer, {event.packet->data, event.packet->dataLength});
+        break;
+    default:
+        throw Error(MSG_NET_ERROR);
+    }
+}
+
+void TNetHost::receive(const Ref<TNetPeer>& from, std::span<const uint8_t> packet) {
+    TNetPeer& peer = *from;
+    if (peer.dropped_) return;
+    TNetMessage message;
+    try {
+        message = peer.decodePacket(packet);
+        TGNetObject::checkSlots(message.data);
+    } catch (const Error&) {
+        dropPeer(peer);
+        return;
+    }
+    const auto rawId = static_cast<size_t>((packet[0] & 15) << 8 | packet[1]);
+
+    Ref<TGNetObject> object;
+    switch (message.kind) {
+    case NET_MESSAGE_TO_OWNER: {
+        auto target = objectById(message.id);
+        if (!target) return;
+        if (target->owner_) {
+            sendOrDrop(*target->owner_, message);
+        } else {
+            auto received =
+                TGNetObject::create(message.id, NET_STATE_MESSAGE, shared_from_this(), nullptr);
+            received->applyMessage(message);
+            messages_.push_back(received);
+        }
+        return;
+    }
+    case NET_MESSAGE_CREATE: {
+        const int32_t id = std::find(table_.begin() + 1, table_.end(), nullptr) - table_.begin();
+        if (rawId == 0 || peer.announced_[rawId] || id == NET_ID_COUNT) {
+            dropPeer(peer); // a second create for one id, or this host is full
+            return;
+        }
+        object = TGNetObject::create(id, NET_STATE_CREATED, shared_from_this(), from);
+        addObject(object);
+        peer.mapIds(id, static_cast<int32_t>(rawId));
+        peer.announced_.set(rawId);
+        message.id = id;
+        objects_.push_back(object);
+        created_.push_back(object);
+        break;
+    }
+    case NET_MESSAGE_MODIFY:
+    case NET_MESSAGE_CLOSE: {
+        if (!peer.announced_[rawId]) {
+            dropPeer(peer); // not an object of this peer
+            return;
+        }
+        if (message.kind == NET_MESSAGE_CLOSE) peer.announced_.reset(rawId);
+        object = objectById(peer.remoteToLocal(static_cast<int32_t>(rawId)));
+        // Our copy may already be closed here; the peer could not know.
+        if (!object || object->owner_.get() != &peer) return;
+        const bool leaving =
+            object->state_ == NET_STATE_GONE || object->state_ == NET_STATE_CLOSING;
+        broadcast(message, &peer);
+        if (message.kind == NET_MESSAGE_MODIFY && leaving) return;
+        (message.kind == NET_MESSAGE_MODIFY ? modified_ : closed_).push_back(object);
+        object->applyMessage(message);
+        return;
+    }
+    default:
+        dropPeer(peer);
+        return;
+    }
+    broadcast(message, &peer);
+    object->applyMessage(message);
+}
+
+void TNetHost::close() {
+    for (const auto& peer : peers_) peer->close();
+    peers_.clear();
+    for (const auto& event : pending_) releasePacket(event);
+    pending_.clear();
+    if (enetHost_) {
+        enet_host_flush(enetHost_);
+        enet_host_destroy(enetHost_);
+        enetHost_ = nullptr;
+    }
+}
+
+void TNetHost::broadcast(const TNetMessage& message, const TNetPeer* exceptPeer) {
+    const bool aboutObject =
+        message.kind == NET_MESSAGE_MODIFY || message.kind == NET_MESSAGE_CLOSE;
+    for (const auto& peer : peers_) {
+        if (peer.get() == exceptPeer || peer->dropped_) continue;
+        // A peer that never heard of the object would take a change to it for an attack.
+        const auto id = static_cast<size_t>(message.id);
+        if (aboutObject && !peer->told_[id]) continue;
+        sendOrDrop(*peer, message);
+        if (message.kind == NET_MESSAGE_CREATE) peer->told_.set(id);
+    }
+}
+
+Ref<TNetPeer> TNetHost::addPeer(_ENetPeer* enetPeer) {
+    auto peer = TNetPeer::create(enetPeer);
+    peers_.push_back(peer);
+    for (const auto& object : objects_) {
+        // A remote object still in its first sync was announced to the peers of that
+        // moment; a local one is announced by the next sync.
+        const bool live = object->state_ == NET_STATE_SYNCED ||
+                          object->state_ == NET_STATE_MODIFIED ||
+                          (object->state_ == NET_STATE_CREATED && object->owner_);
+        if (!live) continue;
+        sendOrDrop(*peer, object->createMessage());
+        peer->told_.set(static_cast<size_t>(object->id_));
+    }
+    return peer;
+}
+
+void TNetHost::sendOrDrop(TNetPeer& peer, const TNetMessage& message) {
+    try {
+        peer.send(message);
+    } catch (const Error&) {
+        dropPeer(peer); // it went away in the meantime
+    }
+}
+
+void TNetHost::dropPeer(TNetPeer& peer) {
+    peer.dropped_ = true;
+    peersFailed_ = true;
+}
+
+void TNetHost::dropFailedPeers() {
+    while (peersFailed_) {
+        peersFailed_ = false;
+        for (size_t k = 0; k < peers_.size();) {
+            if (!peers_[k]->dropped_) {
+                ++k;
+                continue;
+            }
+            const auto peer = peers_[k];
+            discardPendingOf(peer->enetPeer_);
+            peer->close();
+            removePeer(*peer);
+        }
+    }
+}
+
+void TNetHost::removePeer(TNetPeer& peer) {
+    for (const auto& object : objects_) {
+        if (object->owner_.get() != &peer || object->state_ == NET_STATE_GONE) continue;
+        broadcast(object->closeMessage(), &peer);
+        closed_.push_back(object);
+        object->close();
+    }
+    std::erase_if(peers_, [&](const Ref<TNetPeer>& p) { return p.get() == &peer; });
+}
+
+void TNetHost::discardPendingOf(const _ENetPeer* enetPeer) {
+    std::erase_if(pending_, [&](const PendingEvent& event) {
+        if (event.peer != enetPeer) return false;
+        releasePacket(event);
+        return true;
+    });
+}
+
+void TNetHost::releasePacket(const PendingEvent& event) {
+    if (event.packet) enet_packet_destroy(event.packet);
+}
+
+Ref<TNetPeer> TNetHost::peerFor(const _ENetPeer* enetPeer) const {
+    if (!enetPeer) return nullptr;
+    for (const auto& peer : peers_)
+        if (peer->enetPeer_ == enetPeer) return peer;
+    return nullptr;
+}
+
+Ref<TGNetObject> TNetHost::newObject() {
+    auto object = TGNetObject::create(allocateId(), NET_STATE_CREATED, shared_from_this(), nullptr);
+    addObject(object);
+    objects_.push_back(object);
+    return object;
+}
+
+Ref<TGNetObject> TNetHost::newMessage() {
+    return TGNetObject::create(0, NET_STATE_MESSAGE, shared_from_this(), nullptr);
+}
+
+void TNetHost::sendMessage(const TGNetObject& message, const TGNetObject& target) {
+    if (target.owner_) target.owner_->send(message.messageFor(target.id_));
+}
+
+int32_t TNetHost::allocateId() const {
+    for (int32_t id = 1; id < NET_ID_COUNT; ++id)
+        if (!table_[static_cast<size_t>(id)]) return id;
+    throw Error(MSG_OUT_OF_IDS);
+}
+
+void TNetHost::addObject(const Ref<TGNetObject>& object) {
+    table_.at(static_cast<size_t>(object->id_)) = object;
+}
+
+void TNetHost::removeObject(const TGNetObject& object) {
+    const auto id = static_cast<size_t>(object.id_);
+    if (id >= table_.size() || table_[id].get() != &object) return;
+    table_[id] = nullptr;
+    for (const auto& peer : peers_) peer->told_.reset(id);
+}
+
+Ref<TGNetObject> TNetHost::objectById(int32_t id) const {
+    if (id <= 0 || id >= NET_ID_COUNT) return nullptr;
+    return table_[static_cast<size_t>(id)];
+}
+
+Ref<TNetHost> openNetHost() {
+    return TNetHost::create();
+}
+
+int32_t listenNetHost(const Ref<TNetHost>& host, int32_t port) {
+    return deref(host).listen(port) ? 1 : 0;
+}
+
+int32_t connectNetHost(const Ref<TNetHost>& host, const String& address, int32_t port,
+                       int32_t timeoutMs) {
+    auto& h = deref(host);
+    const int32_t ip = hostIp(address, 0);
+    // 0.0.0.0 would reach this machine: a name that does not resolve connects to nothing.
+    return ip != 0 && h.connect(ip, port, timeoutMs) ? 1 : 0;
+}
+
+void syncNetHost(const Ref<TNetHost>& host) {
+    deref(host).sync();
+}
+
+void closeNetHost(const Ref<TNetHost>& host) {
+    deref(host).close();
+}
+
+const std::vector<Ref<TGNetObject>>& netObjectsOfKind(const Ref<TNetHost>& host, int32_t kind) {
+    auto& h = deref(host);
+    switch (kind) {
+    case 0:
+        return h.objects();
+    case 1:
+        return h.created();
+    case 2:
+        return h.modified();
+    case 3:
+        return h.closed();
+    default:
+        throw Error(MSG_UNKNOWN_STATE);
+    }
+}
+
+const std::vector<Ref<TGNetObject>>& netMessages(const Ref<TNetHost>& host) {
+    return deref(host).messages();
+}
+
+Ref<TGNetObject> newNetObject(const Ref<TNetHost>& host) {
+    return deref(host).newObject();
+}
+
+Ref<TGNetObject> newNetMessage(const Ref<TNetHost>& host) {
+    return deref(host).newMessage();
+}
+
+void sendNetMessage(const Ref<TGNetObject>& message, const Ref<TGNetObject>& target) {
+    auto& t = deref(target);
+    if (!t.owner()) return;
+    auto host = t.host();
+    deref(host).sendMessage(deref(message), t);
+}
+
+Ref<TGNetObject> messageTargetObject(const Ref<TGNetObject>& message) {
+    auto& m = deref(message);
+    auto host = m.host();
+    return deref(host).objectById(m.id());
+}
+
+int32_t netObjectState(const Ref<TGNetObject>& object) {
+    return deref(object).state();
+}
+
+int32_t isLocalNetObject(const Ref<TGNetObject>& object) {
+    return deref(object).owner() ? 0 : 1;
+}
+
+int32_t isRemoteNetObject(const Ref<TGNetObject>& object) {
+    return deref(object).owner() ? 1 : 0;
+}
+
+void setSlotInt(const Ref<TGNetObject>& object, int32_t slot, int32_t value) {
+    deref(object).setInt(slot, value);
+}
+void setSlotFloat(const Ref<TGNetObject>& object, int32_t slot, float value) {
+    deref(object).setFloat(slot, value);
+}
+void setSlotText(const Ref<TGNetObject>& object, int32_t slot, const String& value) {
+    deref(object).setText(slot, value);
+}
+int32_t slotInt(const Ref<TGNetObject>& object, int32_t slot) {
+    return deref(object).getInt(slot);
+}
+float slotFloat(const Ref<TGNetObject>& object, int32_t slot) {
+    return deref(object).getFloat(slot);
+}
+String slotText(const Ref<TGNetObject>& object, int32_t slot) {
+    return deref(object).getText(slot);
+}
+
+void setNetTarget(const Ref<TGNetObject>& object, Ref<Object> target) {
+    deref(object).target = std::move(target);
+}
+
+Ref<Object> netTarget(const Ref<TGNetObject>& object) {
+    return deref(object).target;
+}
+
+void closeNetObject(const Ref<TGNetObject>& object) {
+    deref(object).close();
+}
+
+} // namespace tandrel

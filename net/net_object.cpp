@@ -1,0 +1,246 @@
+#include "net/net_object.h"
+
+#include "net/half_float.h"
+#include "runtime/error.h"
+
+namespace tandrel {
+
+namespace {
+
+constexpr uint32_t ALL_SLOTS = 0xFFFFFFFFu;
+
+// Bytes of one packed entry, head byte included.
+size_t entrySize(const TGNetSlot& slot) {
+    switch (slot.kind) {
+    case SLOT_EMPTY:
+        return 0;
+    case SLOT_INT:
+        return 5;
+    case SLOT_FLOAT:
+        return 3;
+    case SLOT_TEXT:
+        return slot.textValue.size() + 3;
+    case SLOT_BYTE:
+        return 2;
+    case SLOT_SHORT:
+        return 3;
+    default:
+        throw Error(MSG_INVALID_DATA_TYPE);
+    }
+}
+
+void putBigEndian(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+    for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+// Walks the entries of packed slots, handing each slot index and value (int32_t, float or
+// the text's bytes) to visit. Raises for an unknown entry kind or an entry that overruns.
+template <class Visit>
+void walkEntries(std::span<const uint8_t> bytes, Visit&& visit) {
+    size_t at = 0;
+    auto take = [&](size_t count) {
+        if (bytes.size() - at < count) throw Error(MSG_CORRUPT_MESSAGE);
+        uint32_t value = 0;
+        for (size_t k = 0; k < count; ++k) value = value << 8 | bytes[at++];
+        return value;
+    };
+    while (at < bytes.size()) {
+        const uint8_t head = bytes[at++];
+        const int32_t slot = head & 31;
+        switch (head >> 5) {
+        case SLOT_INT:
+            visit(slot, static_cast<int32_t>(take(4)));
+            break;
+        case SLOT_FLOAT:
+            visit(slot, halfToFloat(static_cast<uint16_t>(take(2))));
+            break;
+        case SLOT_TEXT: {
+            const size_t length = take(2);
+            if (bytes.size() - at < length) throw Error(MSG_CORRUPT_MESSAGE);
+            visit(slot, bytes.subspan(at, length));
+            at += length;
+            break;
+        }
+        case SLOT_BYTE:
+            visit(slot, static_cast<int32_t>(take(1)));
+            break;
+        case SLOT_SHORT:
+            visit(slot, static_cast<int32_t>(take(2)));
+            break;
+        default:
+            throw Error(MSG_INVALID_DATA_TYPE);
+        }
+    }
+}
+
+void checkSlotIndex(int32_t i) {
+    if (i < 0 || i >= NET_SLOT_COUNT) throw Error(MSG_ARRAY_INDEX);
+}
+
+} // namespace
+
+void TGNetSlot::setInt(int32_t value) {
+    intValue = value;
+    if (value < 0 || value > 65535)
+        kind = SLOT_INT;
+    else if (value <= 255)
+        kind = SLOT_BYTE;
+    else
+        kind = SLOT_SHORT;
+}
+
+void TGNetSlot::setFloat(float value) {
+    floatValue = value;
+    kind = SLOT_FLOAT;
+}
+
+void TGNetSlot::setText(const String& value) {
+    textValue = value;
+    kind = SLOT_TEXT;
+}
+
+Ref<TGNetObject> TGNetObject::create(int32_t id, int32_t state, const Ref<TNetHost>& host,
+                                     Ref<TNetPeer> owner) {
+    Ref<TGNetObject> object(new TGNetObject);
+    object->id_ = id;
+    object->state_ = state;
+    object->host_ = host;
+    object->owner_ = std::move(owner);
+    return object;
+}
+
+void TGNetObject::close() {
+    switch (state_) {
+    case NET_STATE_CREATED:
+        state_ = NET_STATE_GONE;
+        break;
+    case NET_STATE_MODIFIED:
+    case NET_STATE_SYNCED:
+        state_ = NET_STATE_CLOSING;
+        break;
+    case NET_STATE_CLOSING:
+        break;
+    default:
+        throw Error(MSG_ILLEGAL_STATE);
+    }
+}
+
+void TGNetObject::setInt(int32_t i, int32_t value) {
+    touchSlot(i).setInt(value);
+}
+void TGNetObject::setFloat(int32_t i, float value) {
+    touchSlot(i).setFloat(value);
+}
+void TGNetObject::setText(int32_t i, const String& value) {
+    touchSlot(i).setText(value);
+}
+int32_t TGNetObject::getInt(int32_t i) const {
+    return slot(i).getInt();
+}
+float TGNetObject::getFloat(int32_t i) const {
+    return slot(i).getFloat();
+}
+const String& TGNetObject::getText(int32_t i) const {
+    return slot(i).getText();
+}
+
+const TGNetSlot& TGNetObject::slot(int32_t i) const {
+    checkSlotIndex(i);
+    return slots_[static_cast<size_t>(i)];
+}
+
+TGNetSlot& TGNetObject::touchSlot(int32_t i) {
+    checkSlotIndex(i);
+    dirty_ |= 1u << i;
+    if (state_ == NET_STATE_SYNCED) state_ = NET_STATE_MODIFIED;
+    return slots_[static_cast<size_t>(i)];
+}
+
+std::optional<TNetMessage> TGNetObject::update() {
+    // A synchronised object has nothing to say; one closed before its first sync was never
+    // announced, so nothing is sent for it either.
+    if (state_ == NET_STATE_SYNCED) return std::nullopt;
+    std::optional<TNetMessage> message;
+    if (!owner_ && state_ != NET_STATE_GONE) message = TNetMessage{id_, state_, packSlots(dirty_)};
+    dirty_ = 0;
+    if (state_ == NET_STATE_CREATED || state_ == NET_STATE_MODIFIED) {
+        state_ = NET_STATE_SYNCED;
+    } else if (state_ == NET_STATE_CLOSING) {
+        target.reset();
+        state_ = NET_STATE_GONE;
+    }
+    return message;
+}
+
+void TGNetObject::applyMessage(const TNetMessage& message) {
+    unpackSlots(message.data);
+    state_ = message.kind;
+}
+
+TNetMessage TGNetObject::createMessage() const {
+    return {id_, NET_MESSAGE_CREATE, packSlots(ALL_SLOTS)};
+}
+
+TNetMessage TGNetObject::closeMessage() const {
+    return {id_, NET_MESSAGE_CLOSE, {}};
+}
+
+TNetMessage TGNetObject::messageFor(int32_t targetId) const {
+    return {targetId, NET_MESSAGE_TO_OWNER, packSlots(ALL_SLOTS)};
+}
+
+std::vector<uint8_t> TGNetObject::packSlots(uint32_t mask) const {
+    size_t total = 0;
+    for (int32_t i = 0; i < NET_SLOT_COUNT; ++i)
+        if (mask >> i & 1) total += entrySize(slots_[static_cast<size_t>(i)]);
+    if (total > static_cast<size_t>(NET_MAX_SLOT_BYTES)) throw Error(MSG_DATA_TOO_LARGE);
+
+    std::vector<uint8_t> out;
+    out.reserve(total);
+    for (int32_t i = 0; i < NET_SLOT_COUNT; ++i) {
+        if (!(mask >> i & 1)) continue;
+        const TGNetSlot& slot = slots_[static_cast<size_t>(i)];
+        if (slot.kind == SLOT_EMPTY) continue;
+        out.push_back(static_cast<uint8_t>(slot.kind * 32 + i));
+        switch (slot.kind) {
+        case SLOT_INT:
+            putBigEndian(out, static_cast<uint32_t>(slot.intValue), 4);
+            break;
+        case SLOT_FLOAT:
+            putBigEndian(out, floatToHalf(slot.floatValue), 2);
+            break;
+        case SLOT_TEXT:
+            putBigEndian(out, static_cast<uint32_t>(slot.textValue.size()), 2);
+            for (char16_t unit : slot.textValue) out.push_back(static_cast<uint8_t>(unit));
+            break;
+        case SLOT_BYTE:
+            out.push_back(static_cast<uint8_t>(slot.intValue));
+            break;
+        case SLOT_SHORT:
+            putBigEndian(out, static_cast<uint32_t>(slot.intValue), 2);
+            break;
+        }
+    }
+    return out;
+}
+
+void TGNetObject::checkSlots(std::span<const uint8_t> bytes) {
+    walkEntries(bytes, [](int32_t, const auto&) {});
+}
+
+void TGNetObject::unpackSlots(std::span<const uint8_t> bytes) {
+    checkSlots(bytes); // all or nothing: a bad entry late in the data changes no slot
+    walkEntries(bytes, [this](int32_t i, const auto& value) {
+        using Value = std::decay_t<decltype(value)>;
+        TGNetSlot& slot = slots_[static_cast<size_t>(i)];
+        if constexpr (std::is_same_v<Value, int32_t>)
+            slot.setInt(value);
+        else if constexpr (std::is_same_v<Value, float>)
+            slot.setFloat(value);
+        else
+            slot.setText(String(value.begin(), value.end()));
+    });
+}
+
+} // namespace tandrel
