@@ -36,7 +36,8 @@ IpPort systemName(int handle, bool peer) {
     sockaddr_in address{};
     socklen_t length = sizeof address;
     auto* raw = reinterpret_cast<sockaddr*>(&address);
-    const int result = peer ? ::getpeername(handle, raw, &length) : ::getsockname(handle, raw, &length);
+    const int result =
+        peer ? ::getpeername(handle, raw, &length) : ::getsockname(handle, raw, &length);
     if (result != 0 || address.sin_family != AF_INET) return {};
     return {static_cast<int32_t>(ntohl(address.sin_addr.s_addr)), ntohs(address.sin_port)};
 }
@@ -124,8 +125,7 @@ int32_t TSocket::connected() {
 int32_t TSocket::bind(int32_t port) {
     if (handle_ < 0) return 0;
     const sockaddr_in address = toSystemAddress(INADDR_ANY, port);
-    if (::bind(handle_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-        return 0;
+    if (::bind(handle_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return 0;
     refreshLocalName();
     return 1;
 }

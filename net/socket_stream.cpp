@@ -41,7 +41,8 @@ int32_t TSocketStream::write(const void* buffer, int32_t count) {
 String TSocketStream::readLine() {
     String line;
     int32_t unlimited = INT32_MAX;
-    while (!takeLineBytes(line, unlimited) && fill()) {}
+    while (!takeLineBytes(line, unlimited) && fill()) {
+    }
     return line;
 }
 
