@@ -6,6 +6,7 @@
 #include "net/net_module.h"
 #include "runtime/error.h"
 #include "tests/net/raw_enet_peer.h"
+#include "tests/support/child_process.h"
 
 namespace tandrel {
 namespace {
@@ -389,6 +390,39 @@ TEST_F(HostilePeer, OversizedPacketsAreRefused) {
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->slot(1).kind, SLOT_EMPTY);
     expectHubIntact();
+}
+
+// The example program as a second process: it connects, its object's counter climbs, it
+// sees what this host changes, and its object goes when it leaves.
+TEST(NetHost, TwoProcessesKeepTheirObjectsInStep) {
+    auto hub = test::listeningHost();
+    auto own = newNetObject(hub);
+    setSlotText(own, 2, u"test hub");
+
+    test::ChildResult result;
+    std::thread child([&] {
+        result =
+            test::runChild(TANDREL_REPLICATED_OBJECTS_EXAMPLE,
+                           {"connect", "127.0.0.1", std::to_string(hub->port()), "--seconds", "4"});
+    });
+    Ref<TGNetObject> theirs;
+    const bool counted = syncUntil(
+        {hub.get()},
+        [&] {
+            for (const auto& object : hub->objects())
+                if (object->owner() && slotText(object, 2) == u"connector") theirs = object;
+            return theirs && slotInt(theirs, 0) >= 2;
+        },
+        10000);
+    setSlotInt(own, 0, 41);
+    const bool left = syncUntil(
+        {hub.get()}, [&] { return hub->objects().size() == 1; }, 10000);
+    child.join();
+    EXPECT_TRUE(counted);
+    EXPECT_TRUE(left);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("count 41, wave 0.000, name \"test hub\""), std::string::npos)
+        << result.out;
 }
 
 TEST(NetHost, ProgramErrorsAndFailures) {
