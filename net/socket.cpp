@@ -117,7 +117,9 @@ void TSocket::close() {
 
 int32_t TSocket::connected() {
     if (handle_ < 0) return 0;
-    if (!waitReadable(handle_, 0) || readAvail() > 0) return 1;
+    // Waiting bytes answer with one system call, which matters to a reader that asks eof
+    // before every chunk; the second look covers bytes that arrive after the first.
+    if (readAvail() > 0 || !waitReadable(handle_, 0) || readAvail() > 0) return 1;
     close(); // readable with nothing to read: the peer has closed
     return 0;
 }

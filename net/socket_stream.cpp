@@ -38,6 +38,30 @@ int32_t TSocketStream::write(const void* buffer, int32_t count) {
     return socket ? socket->send(buffer, count, 0) : 0;
 }
 
+int32_t TSocketStream::readBytes(void* buffer, int32_t count) {
+    readUpTo(static_cast<uint8_t*>(buffer), count);
+    return count;
+}
+
+int32_t TSocketStream::skipBytes(int32_t count) {
+    readUpTo(nullptr, count);
+    return count;
+}
+
+void TSocketStream::readUpTo(uint8_t* buffer, int32_t count) {
+    uint8_t scratch[SOCKET_STREAM_BUFFER_BYTES];
+    while (count > 0) {
+        const int32_t n =
+            buffer ? read(buffer, count) : read(scratch, std::min<int32_t>(count, sizeof scratch));
+        if (n <= 0) {
+            if (eof()) return;
+            throw TStreamReadException();
+        }
+        if (buffer) buffer += n;
+        count -= n;
+    }
+}
+
 String TSocketStream::readLine() {
     String line;
     int32_t unlimited = INT32_MAX;

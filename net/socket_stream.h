@@ -26,6 +26,11 @@ public:
     int32_t read(void* buffer, int32_t count) override;
     // Sends through the socket; how many bytes went, 0 on error.
     int32_t write(const void* buffer, int32_t count) override;
+    // Reads count bytes as every stream does, but asks eof only after a read gave nothing,
+    // which spares a readiness test per chunk.
+    int32_t readBytes(void* buffer, int32_t count) override;
+    // Skips count bytes the same way.
+    int32_t skipBytes(int32_t count) override;
     // The same line as the byte-at-a-time rule of every stream gives, served from the buffer.
     String readLine() override;
 
@@ -41,6 +46,8 @@ public:
     bool autoClose = false; // closing the stream closes the socket
 
 private:
+    // Reads up to count bytes into buffer (null: drops them) until count or the end.
+    void readUpTo(uint8_t* buffer, int32_t count);
     // Receives into the empty buffer; false when nothing came.
     bool fill();
     // Moves buffered bytes up to a line's end into line, at most limit of them; true when

@@ -187,18 +187,27 @@ TEST(HttpScheme, SendsTheRequestLineAndHostHeader) {
 
 TEST(HttpScheme, WithoutAPortItAsksPort80WithTheBareHost) {
     startNet();
-    auto listener = TSocket::createTcpSocket();
-    if (!listener->bind(80) || !listener->listen(4))
-        GTEST_SKIP() << "port 80 cannot be bound here; the table with ports covers the rest";
+    auto listener = listenOnPort80();
+    if (!listener)
+        GTEST_SKIP() << "port 80 cannot be had here; the table with ports covers the rest";
     const std::pair<const char16_t*, const char*> cases[] = {
         {u"http::127.0.0.1/a/b", "GET /a/b HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n"},
         {u"http::localhost", "GET / HTTP/1.0\r\nHost: localhost\r\n\r\n"},
     };
+    // The client closes first, so that no closed connection lingers on port 80 and keeps
+    // the next test from binding it.
+    auto replyAndWaitForTheClientToClose = [](TSocket& socket) {
+        sendAll(socket, "HTTP/1.0 200 OK\r\n\r\n80");
+        char byte;
+        while (socket.recv(&byte, 1, 0) > 0) {
+        }
+    };
     for (const auto& [url, request] : cases) {
-        ScriptedServer server(ScriptedServer::sendPieces({"HTTP/1.0 200 OK\r\n\r\n80"}), listener);
+        ScriptedServer server(replyAndWaitForTheClientToClose, listener);
         auto stream = readStream(url);
         ASSERT_TRUE(stream) << narrowText(url);
-        EXPECT_EQ(readAll(*stream), "80");
+        EXPECT_EQ(narrowText(stream->readString(2)), "80");
+        stream->close();
         EXPECT_EQ(server.finish(), request);
     }
 }

@@ -25,6 +25,17 @@ inline Ref<TSocket> listenOnFreePort() {
     return listener;
 }
 
+// A listener on port 80, the default of the schemes, or null where it cannot be had (in
+// use, or no right to it). Earlier tests' connections may still linger on the port, so the
+// address is marked for reuse.
+inline Ref<TSocket> listenOnPort80() {
+    auto listener = TSocket::createTcpSocket();
+    const int reuse = 1;
+    ::setsockopt(listener->socketHandle(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    if (!listener->bind(80) || !listener->listen(16)) return nullptr;
+    return listener;
+}
+
 // A port on which nothing listens (it was free a moment ago).
 inline int32_t closedPort() {
     auto probe = TSocket::createTcpSocket();

@@ -282,12 +282,12 @@ TEST(TcpScheme, FailsQuietly) {
 
 TEST(TcpScheme, WithoutAPortItConnectsToPort80) {
     startNet();
-    auto listener = TSocket::createTcpSocket();
-    if (!listener->bind(80) || !listener->listen(4))
-        GTEST_SKIP() << "port 80 cannot be bound here; SplitHostPort covers the default";
+    auto listener = listenOnPort80();
+    if (!listener) GTEST_SKIP() << "port 80 cannot be had here; SplitHostPort covers the default";
     auto stream = readStream(u"tcp::127.0.0.1");
     ASSERT_TRUE(stream);
     auto server = listener->accept(10000);
     ASSERT_TRUE(server);
     EXPECT_EQ(server->localPort(), 80);
+    stream->close(); // first, so that no closed connection lingers on port 80
 }
