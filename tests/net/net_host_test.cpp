@@ -7,6 +7,7 @@
 #include "runtime/error.h"
 #include "tests/net/raw_enet_peer.h"
 #include "tests/support/child_process.h"
+#include "tests/support/error_text.h"
 
 namespace tandrel {
 namespace {
@@ -16,14 +17,7 @@ using test::RawEnetPeer;
 using test::syncRounds;
 using test::syncUntil;
 
-std::string errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "no error";
-}
+using test::errorOf;
 
 // The copy on host of the object whose slot 0 holds tag.
 Ref<TGNetObject> findByTag(const TNetHost& host, int32_t tag) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/error.h"
+#include "tests/support/error_text.h"
 
 namespace tandrel {
 namespace {
@@ -14,14 +15,7 @@ Ref<TGNetObject> localObject(int32_t state = NET_STATE_CREATED) {
     return TGNetObject::create(7, state, nullptr, nullptr);
 }
 
-std::string errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "no error";
-}
+using test::errorOf;
 
 TEST(NetSlot, IntChoosesTheSmallestEntry) {
     const struct {
