@@ -60,7 +60,7 @@ public:
         lastRecvBuffer = buffer;
         if (!recvCaps.empty()) count = std::min(count, recvCaps[recvCalls % recvCaps.size()]);
         ++recvCalls;
-        return TSocket::recv(buffer, count, flags);
+        return recvFails ? 0 : TSocket::recv(buffer, count, flags);
     }
     void close() override {
         ++calls;
@@ -79,6 +79,7 @@ public:
     size_t recvCalls = 0;                 // receives only
     const void* lastRecvBuffer = nullptr; // where the last receive wrote
     std::vector<int32_t> recvCaps;        // most bytes each receive may take, cycled
+    bool recvFails = false;               // every receive gives 0 while the connection stays up
 };
 
 // Both ends of one TCP connection over 127.0.0.1; the client end is of the given class.

@@ -76,14 +76,16 @@ TEST(SocketStream, ReadsGiveWhatTheByteRuleOfEveryStreamGives) {
     const std::string longLine = std::string(20000, 'q') + "\r" + std::string(20000, 'r');
     const std::string bytes = std::string("ab\r\ncd\n\nx\ry\r\r\n\0mid\0\n", 20) + longLine +
                               "\n12345678after\r\ntail without terminator";
-    // L: readLine, I: readInt, B: readBytes of 7, E: eof.
-    const std::string script = "LELLLLLLLIBLLLE";
+    // L: readLine, I: readInt, S: skipBytes of 2, B: readBytes of 7, E: eof. The last B
+    // asks for bytes past the end.
+    const std::string script = "LELLLLLLLISBLLLBE";
     auto run = [&](TStream& stream) {
         std::vector<std::string> results;
         for (const char op : script) {
             if (op == 'L') results.push_back(narrowText(stream.readLine()));
             if (op == 'I') results.push_back(std::to_string(stream.readInt()));
             if (op == 'E') results.push_back(std::to_string(stream.eof()));
+            if (op == 'S') results.push_back(std::to_string(stream.skipBytes(2)));
             if (op == 'B') {
                 char chunk[7] = {};
                 stream.readBytes(chunk, 7);
@@ -95,6 +97,8 @@ TEST(SocketStream, ReadsGiveWhatTheByteRuleOfEveryStreamGives) {
     ScriptedStream reference(bytes);
     const auto expected = run(reference);
     ASSERT_TRUE(expected[8] == longLine.substr(0, 20000) + longLine.substr(20001));
+    ASSERT_EQ(expected[11], "78after");
+    ASSERT_EQ(expected[15], std::string(7, '\0')) << "nothing past the end";
     ASSERT_EQ(expected.back(), "1");
     // The first result that differs, or -1; the long line is too long to print.
     auto firstDifference = [&](const std::vector<std::string>& results) {
@@ -114,6 +118,19 @@ TEST(SocketStream, ReadsGiveWhatTheByteRuleOfEveryStreamGives) {
         Sender sender(server, bytes);
         EXPECT_EQ(firstDifference(run(*stream)), -1) << ::testing::PrintToString(caps);
     }
+}
+
+TEST(SocketStream, AReadThatGivesNothingBeforeTheEndIsAnError) {
+    auto [probe, server] = connectOverLoopback<ProbeSocket>();
+    ASSERT_TRUE(server);
+    auto stream = TSocketStream::create(probe, true);
+    probe->recvFails = true;
+    char buffer[4];
+    EXPECT_THROW(stream->readBytes(buffer, 4), TStreamReadException);
+    EXPECT_THROW(stream->skipBytes(4), TStreamReadException);
+    EXPECT_THROW((void)stream->readInt(), TStreamReadException);
+    EXPECT_EQ(stream->readLine(), u"") << "lines stop quietly, as for every stream";
+    EXPECT_EQ(stream->eof(), 0);
 }
 
 TEST(SocketStream, LinesDoNotCostAReceivePerByte) {
