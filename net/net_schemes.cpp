@@ -27,6 +27,9 @@ Ref<TStream> THttpStreamFactory::createStream(const Ref<Object>&, const String& 
     auto stream = openTcpStream(address.host, address.port);
     if (!stream) return nullptr;
 
+    // Each line goes out at once: held back behind the first, the rest of the request
+    // would wait for the server's delayed acknowledgement.
+    stream->socket->setNoDelay(1);
     stream->writeLine(u"GET " + resource + u" HTTP/1.0");
     stream->writeLine(u"Host: " + hostPart);
     stream->writeLine(u"");
