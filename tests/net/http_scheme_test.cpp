@@ -5,7 +5,6 @@
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
-#include <optional>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,10 +25,6 @@ constexpr int32_t LARGE_FILE_BYTES = 64 << 20;
 // The byte at offset i of the large file.
 uint8_t patternByte(size_t i) {
     return static_cast<uint8_t>(i * 131 + (i >> 16));
-}
-
-String portText(int32_t port) {
-    return intToText(port);
 }
 
 std::string readAll(TStream& stream) {

@@ -18,6 +18,11 @@ namespace tandrel::test {
 
 inline constexpr int32_t LOOPBACK_IP = 0x7F000001; // 127.0.0.1
 
+// A port as URL text.
+inline String portText(int32_t port) {
+    return intToText(port);
+}
+
 // A listening socket on a port that the system picks.
 inline Ref<TSocket> listenOnFreePort() {
     auto listener = TSocket::createTcpSocket();

@@ -12,10 +12,6 @@ using namespace tandrel::test;
 
 namespace {
 
-String portText(int32_t port) {
-    return intToText(port);
-}
-
 // Sends bytes from a thread and closes the connection, so that large payloads do not
 // depend on the size of the socket buffers.
 class Sender {
