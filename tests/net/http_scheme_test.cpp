@@ -129,7 +129,7 @@ TEST_F(HttpAgainstPython, LargeFileArrivesByteForByte) {
     size_t firstWrong = SIZE_MAX;
     while (!stream->eof()) {
         const int32_t n = stream->read(chunk.data(), static_cast<int32_t>(chunk.size()));
-        ASSERT_GT(n, 0);
+        if (n == 0) break; // eof asked a moment before the server's close arrived
         for (int32_t i = 0; i < n && firstWrong == SIZE_MAX; ++i)
             if (chunk[static_cast<size_t>(i)] != patternByte(total + static_cast<size_t>(i)))
                 firstWrong = total + static_cast<size_t>(i);
@@ -137,6 +137,7 @@ TEST_F(HttpAgainstPython, LargeFileArrivesByteForByte) {
     }
     EXPECT_EQ(total, static_cast<size_t>(LARGE_FILE_BYTES));
     EXPECT_EQ(firstWrong, SIZE_MAX) << "first differing byte";
+    EXPECT_EQ(stream->eof(), 1);
 }
 
 TEST_F(HttpAgainstPython, MissingFileGivesTheErrorPageAsTheBody) {

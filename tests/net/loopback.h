@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -122,6 +123,13 @@ inline bool waitForBytes(TSocket& socket, int32_t count) {
     for (int i = 0; i < 500 && socket.readAvail() < count; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return socket.readAvail() >= count;
+}
+
+// Waits until the peer's close has reached the socket, at most a few seconds, without
+// reading anything: the close may arrive a moment after the peer made it.
+inline bool waitForPeerClose(TSocket& socket) {
+    pollfd entry{socket.socketHandle(), POLLRDHUP, 0};
+    return ::poll(&entry, 1, 5000) > 0 && (entry.revents & (POLLRDHUP | POLLHUP)) != 0;
 }
 
 // A server on a thread of the test: accepts one connection, reads the request (up to an

@@ -36,6 +36,7 @@ TEST(SocketStream, EofWhenThePeerClosedClosesTheStreamAndThenLeavesTheSocketAlon
     EXPECT_EQ(stream->eof(), 0) << "connected, nothing sent yet";
 
     server->close();
+    ASSERT_TRUE(waitForPeerClose(*probe));
     EXPECT_EQ(stream->eof(), 1);
     EXPECT_EQ(stream->socket, nullptr) << "the stream closed itself";
     EXPECT_EQ(probe->socketHandle(), -1);
@@ -56,6 +57,7 @@ TEST(SocketStream, EofStaysZeroWhileBufferedBytesRemain) {
     auto stream = TSocketStream::create(probe, true);
     ASSERT_TRUE(sendAll(*server, "abc\nrest"));
     server->close();
+    ASSERT_TRUE(waitForPeerClose(*probe));
 
     EXPECT_EQ(stream->readLine(), u"abc");
     const int calls = probe->calls;
@@ -147,7 +149,7 @@ TEST(SocketStream, LargeReadsGoStraightToTheSocketSmallOnesThroughTheBuffer) {
     auto stream = TSocketStream::create(probe, true);
     std::string bytes(200000, '\0');
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
-    Sender sender(server, bytes);
+    auto sender = std::make_unique<Sender>(server, bytes);
     // Enough waits in the system for each step below to find what it needs at once.
     ASSERT_TRUE(waitForBytes(*probe, SOCKET_STREAM_BUFFER_BYTES + 200));
 
@@ -169,6 +171,8 @@ TEST(SocketStream, LargeReadsGoStraightToTheSocketSmallOnesThroughTheBuffer) {
 
     stream->readBytes(got.data() + at, static_cast<int32_t>(bytes.size() - at));
     EXPECT_TRUE(got == bytes);
+    sender.reset();
+    ASSERT_TRUE(waitForPeerClose(*probe));
     EXPECT_EQ(stream->eof(), 1);
 }
 
@@ -281,6 +285,7 @@ TEST(TcpScheme, OpensAStreamToHostAndPort) {
         ASSERT_TRUE(sendAll(*server, "pong\r\n"));
         server->close();
         EXPECT_EQ(stream->readLine(), u"pong");
+        EXPECT_EQ(stream->readLine(), u"") << "the peer's close";
         EXPECT_EQ(stream->eof(), 1);
         stream->close();
     }

@@ -201,6 +201,7 @@ TEST(Socket, ConnectedUntilThePeerClosesAndEverythingIsRead) {
     ASSERT_EQ(server->send("xy", 2, 0), 2);
     server->close();
     ASSERT_TRUE(waitForBytes(*client, 2));
+    ASSERT_TRUE(waitForPeerClose(*client));
     EXPECT_EQ(client->connected(), 1) << "bytes still wait";
     char got[2];
     EXPECT_EQ(client->recv(got, 2, 0), 2);
