@@ -49,7 +49,7 @@ int32_t TSocketStream::skipBytes(int32_t count) {
 }
 
 void TSocketStream::readUpTo(uint8_t* buffer, int32_t count) {
-    uint8_t scratch[SOCKET_STREAM_BUFFER_BYTES];
+    uint8_t scratch[1024]; // skipped bytes land here, through the stream's own buffer
     while (count > 0) {
         const int32_t n =
             buffer ? read(buffer, count) : read(scratch, std::min<int32_t>(count, sizeof scratch));
@@ -65,9 +65,8 @@ void TSocketStream::readUpTo(uint8_t* buffer, int32_t count) {
 String TSocketStream::readLine() {
     String line;
     int32_t unlimited = INT32_MAX;
-    while (!takeLineBytes(line, unlimited) && fill()) {
-    }
-    return line;
+    for (;;)
+        if (takeLineBytes(line, unlimited) || !fill()) return line;
 }
 
 bool TSocketStream::readLineWithin(String& line, int32_t& budget) {
