@@ -25,12 +25,15 @@ uint16_t floatToHalf(float value) {
 }
 
 float halfToFloat(uint16_t half) {
-    const float sign = (half & 0x8000u) ? -1.0f : 1.0f;
-    const int exponent = (half >> 10) & 0x1F;
-    const int mantissa = half & 0x3FF;
-    if (exponent == 31) return mantissa ? std::nanf("") : sign * INFINITY;
-    if (exponent == 0) return sign * std::ldexp(static_cast<float>(mantissa), -24);
-    return sign * std::ldexp(static_cast<float>(mantissa + 1024), exponent - 25);
+    const uint32_t sign = static_cast<uint32_t>(half & 0x8000u) << 16;
+    const uint32_t exponent = (half >> 10) & 0x1F;
+    const uint32_t mantissa = half & 0x3FFu;
+    if (exponent == 0) { // zero or subnormal: mantissa x 2^-24, exact in a float
+        const float magnitude = static_cast<float>(mantissa) * 0x1p-24f;
+        return sign ? -magnitude : magnitude;
+    }
+    if (exponent == 31) return std::bit_cast<float>(sign | 0x7F800000u | mantissa << 13);
+    return std::bit_cast<float>(sign | (exponent + 112) << 23 | mantissa << 13);
 }
 
 } // namespace tandrel

@@ -38,9 +38,12 @@ bool TNetHost::createEnetHost(int32_t port, bool bound) {
     enetHost_ = enet_host_create(bound ? &address : nullptr, MAX_PEERS, CHANNELS, 0, 0);
     if (!enetHost_) return false;
     // Nothing larger than one message is legitimate; ENet's defaults would let a peer make
-    // this host hold 32 MiB per packet.
+    // this host hold 32 MiB per packet. Received data waiting for a lost packet before it
+    // may be handed over can reach the sender's 64 KiB window plus the full size of the large
+    // packets the window reaches into; at one message's size ENet would refuse the very
+    // retransmission that fills the gap, and the connection would stall.
     enetHost_->maximumPacketSize = NET_MAX_PACKET_BYTES;
-    enetHost_->maximumWaitingData = NET_MAX_PACKET_BYTES;
+    enetHost_->maximumWaitingData = 4 * NET_MAX_PACKET_BYTES;
     return true;
 }
 
@@ -88,8 +91,23 @@ void TNetHost::sync() {
     closed_.clear();
     messages_.clear();
 
-    for (const auto& object : objects_)
-        if (auto message = object->update()) broadcast(*message, object->owner_.get());
+    for (const auto& object : objects_) {
+        // update, with the message packed straight into the one packet every peer gets.
+        if (const int32_t kind = object->pendingMessageKind()) {
+            const uint32_t mask = object->dirty_;
+            const size_t size = object->packedSize(mask); // raises before anything moves on
+            sendToPeers(kind, object->id_, object->owner_.get(), [&]() -> ENetPacket* {
+                ENetPacket* packet = TNetPeer::makePacket(kind, object->id_, {});
+                if (packet && enet_packet_resize(packet, 2 + size) == 0) {
+                    object->writeSlots(mask, packet->data + 2);
+                    return packet;
+                }
+                if (packet) enet_packet_destroy(packet);
+                return nullptr;
+            });
+        }
+        object->advance();
+    }
     std::erase_if(objects_, [this](const Ref<TGNetObject>& object) {
         if (object->state_ != NET_STATE_GONE) return false;
         if (object->owner_) object->owner_->unmapId(object->id_);
@@ -98,13 +116,15 @@ void TNetHost::sync() {
     });
     dropFailedPeers();
 
-    for (;;) {
-        service();
-        if (pending_.empty()) break;
-        const PendingEvent event = pending_.front();
-        pending_.pop_front();
-        handleEvent(event);
-        dropFailedPeers();
+    // Every pending event in order, then whatever ENet has ready by then, until nothing is
+    // left; one ENet pass per batch, not per event.
+    for (service(); !pending_.empty(); service()) {
+        while (!pending_.empty()) {
+            const PendingEvent event = pending_.front();
+            pending_.pop_front();
+            handleEvent(event);
+            dropFailedPeers();
+        }
     }
 }
 
@@ -120,6 +140,7 @@ void TNetHost::handleEvent(const PendingEvent& event) {
         break;
     case ENET_EVENT_TYPE_DISCONNECT:
         if (auto peer = peerFor(event.peer)) {
+            event.peer->data = nullptr;
             peer->enetPeer_ = nullptr; // ENet has already let it go
             removePeer(*peer);
         }
@@ -136,42 +157,44 @@ void TNetHost::handleEvent(const PendingEvent& event) {
 void TNetHost::receive(const Ref<TNetPeer>& from, std::span<const uint8_t> packet) {
     TNetPeer& peer = *from;
     if (peer.dropped_) return;
-    TNetMessage message;
+    TNetHeader header;
     try {
-        message = peer.decodePacket(packet);
-        TGNetObject::checkSlots(message.data);
+        header = readNetHeader(packet);
+        TGNetObject::checkSlots(packet.subspan(2));
     } catch (const Error&) {
         dropPeer(peer);
         return;
     }
-    const auto rawId = static_cast<size_t>((packet[0] & 15) << 8 | packet[1]);
+    const auto data = packet.subspan(2);
+    const auto rawId = static_cast<size_t>(header.id);
 
     Ref<TGNetObject> object;
-    switch (message.kind) {
-    case NET_MESSAGE_TO_OWNER: {
-        auto target = objectById(message.id);
+    int32_t id = 0; // this host's id of the object
+    switch (header.kind) {
+    case NET_MESSAGE_TO_OWNER: { // the id is already this host's
+        auto target = objectById(header.id);
         if (!target) return;
         if (target->owner_) {
-            sendOrDrop(*target->owner_, message);
+            sendOrDrop(*target->owner_, {header.id, header.kind, {data.begin(), data.end()}});
         } else {
             auto received =
-                TGNetObject::create(message.id, NET_STATE_MESSAGE, shared_from_this(), nullptr);
-            received->applyMessage(message);
+                TGNetObject::create(header.id, NET_STATE_MESSAGE, shared_from_this(), nullptr);
+            received->applyChecked(header.kind, data);
             messages_.push_back(received);
         }
         return;
     }
     case NET_MESSAGE_CREATE: {
-        const int32_t id = std::find(table_.begin() + 1, table_.end(), nullptr) - table_.begin();
+        id = static_cast<int32_t>(std::find(table_.begin() + 1, table_.end(), nullptr) -
+                                  table_.begin());
         if (rawId == 0 || peer.announced_[rawId] || id == NET_ID_COUNT) {
             dropPeer(peer); // a second create for one id, or this host is full
             return;
         }
         object = TGNetObject::create(id, NET_STATE_CREATED, shared_from_this(), from);
         addObject(object);
-        peer.mapIds(id, static_cast<int32_t>(rawId));
+        peer.mapIds(id, header.id);
         peer.announced_.set(rawId);
-        message.id = id;
         objects_.push_back(object);
         created_.push_back(object);
         break;
@@ -182,24 +205,29 @@ void TNetHost::receive(const Ref<TNetPeer>& from, std::span<const uint8_t> packe
             dropPeer(peer); // not an object of this peer
             return;
         }
-        if (message.kind == NET_MESSAGE_CLOSE) peer.announced_.reset(rawId);
-        object = objectById(peer.remoteToLocal(static_cast<int32_t>(rawId)));
+        if (header.kind == NET_MESSAGE_CLOSE) peer.announced_.reset(rawId);
+        id = peer.remoteToLocal(header.id);
+        object = objectById(id);
         // Our copy may already be closed here; the peer could not know.
-        if (!object || object->owner_.get() != &peer) return;
-        const bool leaving =
-            object->state_ == NET_STATE_GONE || object->state_ == NET_STATE_CLOSING;
-        broadcast(message, &peer);
-        if (message.kind == NET_MESSAGE_MODIFY && leaving) return;
-        (message.kind == NET_MESSAGE_MODIFY ? modified_ : closed_).push_back(object);
-        object->applyMessage(message);
-        return;
+        if (!object || object->owner_ != from) return;
+        if (header.kind == NET_MESSAGE_MODIFY &&
+            (object->state_ == NET_STATE_GONE || object->state_ == NET_STATE_CLOSING)) {
+            relay(header.kind, id, data, peer);
+            return;
+        }
+        (header.kind == NET_MESSAGE_MODIFY ? modified_ : closed_).push_back(object);
+        break;
     }
     default:
         dropPeer(peer);
         return;
     }
-    broadcast(message, &peer);
-    object->applyMessage(message);
+    relay(header.kind, id, data, peer);
+    object->applyChecked(header.kind, data);
+}
+
+void TNetHost::relay(int32_t kind, int32_t id, std::span<const uint8_t> data, TNetPeer& from) {
+    sendToPeers(kind, id, &from, [&] { return TNetPeer::makePacket(kind, id, data); });
 }
 
 void TNetHost::close() {
@@ -215,20 +243,39 @@ void TNetHost::close() {
 }
 
 void TNetHost::broadcast(const TNetMessage& message, const TNetPeer* exceptPeer) {
-    const bool aboutObject =
-        message.kind == NET_MESSAGE_MODIFY || message.kind == NET_MESSAGE_CLOSE;
+    if (message.kind == NET_MESSAGE_TO_OWNER) { // each peer has its own id for the target
+        for (const auto& peer : peers_)
+            if (peer.get() != exceptPeer && !peer->dropped_) sendOrDrop(*peer, message);
+        return;
+    }
+    sendToPeers(message.kind, message.id, exceptPeer,
+                [&] { return TNetPeer::makePacket(message.kind, message.id, message.data); });
+}
+
+template <class MakePacket>
+void TNetHost::sendToPeers(int32_t kind, int32_t id, const TNetPeer* exceptPeer,
+                           MakePacket&& makePacket) {
+    const bool aboutObject = kind == NET_MESSAGE_MODIFY || kind == NET_MESSAGE_CLOSE;
+    const auto index = static_cast<size_t>(id);
+    // The same bytes go to every peer: one packet, counted by ENet for each send.
+    ENetPacket* packet = nullptr;
     for (const auto& peer : peers_) {
         if (peer.get() == exceptPeer || peer->dropped_) continue;
         // A peer that never heard of the object would take a change to it for an attack.
-        const auto id = static_cast<size_t>(message.id);
-        if (aboutObject && !peer->told_[id]) continue;
-        sendOrDrop(*peer, message);
-        if (message.kind == NET_MESSAGE_CREATE) peer->told_.set(id);
+        if (aboutObject && !peer->told_[index]) continue;
+        if (!packet) packet = makePacket();
+        if (!packet || !peer->sendPacket(packet)) {
+            dropPeer(*peer); // it went away in the meantime
+            continue;
+        }
+        if (kind == NET_MESSAGE_CREATE) peer->told_.set(index);
     }
+    if (packet && packet->referenceCount == 0) enet_packet_destroy(packet);
 }
 
 Ref<TNetPeer> TNetHost::addPeer(_ENetPeer* enetPeer) {
     auto peer = TNetPeer::create(enetPeer);
+    enetPeer->data = peer.get();
     peers_.push_back(peer);
     for (const auto& object : objects_) {
         // A remote object still in its first sync was announced to the peers of that
@@ -295,10 +342,9 @@ void TNetHost::releasePacket(const PendingEvent& event) {
 }
 
 Ref<TNetPeer> TNetHost::peerFor(const _ENetPeer* enetPeer) const {
-    if (!enetPeer) return nullptr;
-    for (const auto& peer : peers_)
-        if (peer->enetPeer_ == enetPeer) return peer;
-    return nullptr;
+    // A peer's ENet peer points back to it from the moment it is added until it leaves.
+    auto* known = enetPeer ? static_cast<TNetPeer*>(enetPeer->data) : nullptr;
+    return known ? known->shared_from_this() : nullptr;
 }
 
 Ref<TGNetObject> TNetHost::newObject() {

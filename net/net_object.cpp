@@ -1,5 +1,7 @@
 #include "net/net_object.h"
 
+#include <bit>
+
 #include "net/half_float.h"
 #include "runtime/error.h"
 
@@ -27,11 +29,6 @@ size_t entrySize(const TGNetSlot& slot) {
     default:
         throw Error(MSG_INVALID_DATA_TYPE);
     }
-}
-
-void putBigEndian(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-    for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8)
-        out.push_back(static_cast<uint8_t>(value >> shift));
 }
 
 // Walks the entries of packed slots, handing each slot index and value (int32_t, float or
@@ -158,11 +155,21 @@ TGNetSlot& TGNetObject::touchSlot(int32_t i) {
 }
 
 std::optional<TNetMessage> TGNetObject::update() {
-    // A synchronised object has nothing to say; one closed before its first sync was never
-    // announced, so nothing is sent for it either.
-    if (state_ == NET_STATE_SYNCED) return std::nullopt;
     std::optional<TNetMessage> message;
-    if (!owner_ && state_ != NET_STATE_GONE) message = TNetMessage{id_, state_, packSlots(dirty_)};
+    if (const int32_t kind = pendingMessageKind())
+        message = TNetMessage{id_, kind, packSlots(dirty_)};
+    advance();
+    return message;
+}
+
+int32_t TGNetObject::pendingMessageKind() const {
+    // Only a local object speaks; a synchronised one has nothing to say, and one closed
+    // before its first sync was never announced, so nothing is sent for it either.
+    if (owner_ || state_ == NET_STATE_SYNCED || state_ == NET_STATE_GONE) return 0;
+    return state_;
+}
+
+void TGNetObject::advance() {
     dirty_ = 0;
     if (state_ == NET_STATE_CREATED || state_ == NET_STATE_MODIFIED) {
         state_ = NET_STATE_SYNCED;
@@ -170,12 +177,11 @@ std::optional<TNetMessage> TGNetObject::update() {
         target.reset();
         state_ = NET_STATE_GONE;
     }
-    return message;
 }
 
 void TGNetObject::applyMessage(const TNetMessage& message) {
-    unpackSlots(message.data);
-    state_ = message.kind;
+    checkSlots(message.data);
+    applyChecked(message.kind, message.data);
 }
 
 TNetMessage TGNetObject::createMessage() const {
@@ -191,38 +197,48 @@ TNetMessage TGNetObject::messageFor(int32_t targetId) const {
 }
 
 std::vector<uint8_t> TGNetObject::packSlots(uint32_t mask) const {
-    size_t total = 0;
-    for (int32_t i = 0; i < NET_SLOT_COUNT; ++i)
-        if (mask >> i & 1) total += entrySize(slots_[static_cast<size_t>(i)]);
-    if (total > static_cast<size_t>(NET_MAX_SLOT_BYTES)) throw Error(MSG_DATA_TOO_LARGE);
+    std::vector<uint8_t> out(packedSize(mask));
+    writeSlots(mask, out.data());
+    return out;
+}
 
-    std::vector<uint8_t> out;
-    out.reserve(total);
-    for (int32_t i = 0; i < NET_SLOT_COUNT; ++i) {
-        if (!(mask >> i & 1)) continue;
+size_t TGNetObject::packedSize(uint32_t mask) const {
+    size_t total = 0;
+    for (uint32_t bits = mask; bits; bits &= bits - 1)
+        total += entrySize(slots_[static_cast<size_t>(std::countr_zero(bits))]);
+    if (total > static_cast<size_t>(NET_MAX_SLOT_BYTES)) throw Error(MSG_DATA_TOO_LARGE);
+    return total;
+}
+
+void TGNetObject::writeSlots(uint32_t mask, uint8_t* at) const {
+    auto put = [&at](uint32_t value, int bytes) {
+        for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8)
+            *at++ = static_cast<uint8_t>(value >> shift);
+    };
+    for (uint32_t bits = mask; bits; bits &= bits - 1) {
+        const int32_t i = std::countr_zero(bits);
         const TGNetSlot& slot = slots_[static_cast<size_t>(i)];
         if (slot.kind == SLOT_EMPTY) continue;
-        out.push_back(static_cast<uint8_t>(slot.kind * 32 + i));
+        *at++ = static_cast<uint8_t>(slot.kind * 32 + i);
         switch (slot.kind) {
         case SLOT_INT:
-            putBigEndian(out, static_cast<uint32_t>(slot.intValue), 4);
+            put(static_cast<uint32_t>(slot.intValue), 4);
             break;
         case SLOT_FLOAT:
-            putBigEndian(out, floatToHalf(slot.floatValue), 2);
+            put(floatToHalf(slot.floatValue), 2);
             break;
         case SLOT_TEXT:
-            putBigEndian(out, static_cast<uint32_t>(slot.textValue.size()), 2);
-            for (char16_t unit : slot.textValue) out.push_back(static_cast<uint8_t>(unit));
+            put(static_cast<uint32_t>(slot.textValue.size()), 2);
+            for (char16_t unit : slot.textValue) *at++ = static_cast<uint8_t>(unit);
             break;
         case SLOT_BYTE:
-            out.push_back(static_cast<uint8_t>(slot.intValue));
+            put(static_cast<uint32_t>(slot.intValue), 1);
             break;
         case SLOT_SHORT:
-            putBigEndian(out, static_cast<uint32_t>(slot.intValue), 2);
+            put(static_cast<uint32_t>(slot.intValue), 2);
             break;
         }
     }
-    return out;
 }
 
 void TGNetObject::checkSlots(std::span<const uint8_t> bytes) {
@@ -231,6 +247,15 @@ void TGNetObject::checkSlots(std::span<const uint8_t> bytes) {
 
 void TGNetObject::unpackSlots(std::span<const uint8_t> bytes) {
     checkSlots(bytes); // all or nothing: a bad entry late in the data changes no slot
+    storeSlots(bytes);
+}
+
+void TGNetObject::applyChecked(int32_t kind, std::span<const uint8_t> data) {
+    storeSlots(data);
+    state_ = kind;
+}
+
+void TGNetObject::storeSlots(std::span<const uint8_t> bytes) {
     walkEntries(bytes, [this](int32_t i, const auto& value) {
         using Value = std::decay_t<decltype(value)>;
         TGNetSlot& slot = slots_[static_cast<size_t>(i)];

@@ -138,6 +138,18 @@ public:
 private:
     friend class TNetHost;
     TGNetObject() = default;
+    // The kind of message update would send now; 0 for none.
+    [[nodiscard]] int32_t pendingMessageKind() const;
+    // The rest of update once its message is built: dirty cleared, the state moved on.
+    void advance();
+    // Bytes of the packed slots of mask; raises as packSlots does.
+    [[nodiscard]] size_t packedSize(uint32_t mask) const;
+    // Writes the packed slots of mask, packedSize(mask) bytes, to out.
+    void writeSlots(uint32_t mask, uint8_t* out) const;
+    // applyMessage for slots that checkSlots has passed.
+    void applyChecked(int32_t kind, std::span<const uint8_t> data);
+    // Stores every entry of packed slots that checkSlots has passed.
+    void storeSlots(std::span<const uint8_t> bytes);
 
     int32_t id_ = 0;
     int32_t state_ = 0;

@@ -20,6 +20,11 @@ std::array<uint8_t, 2> netMessageHeader(int32_t kind, int32_t id) {
     return {static_cast<uint8_t>(kind * 16 + (id >> 8 & 15)), static_cast<uint8_t>(id & 255)};
 }
 
+TNetHeader readNetHeader(std::span<const uint8_t> packet) {
+    if (packet.size() < 2) throw Error(MSG_CORRUPT_MESSAGE);
+    return {packet[0] >> 4, (packet[0] & 15) * 256 + packet[1]};
+}
+
 Ref<TNetPeer> TNetPeer::create(_ENetPeer* enetPeer) {
     Ref<TNetPeer> peer(new TNetPeer);
     peer->enetPeer_ = enetPeer;
@@ -27,7 +32,10 @@ Ref<TNetPeer> TNetPeer::create(_ENetPeer* enetPeer) {
 }
 
 void TNetPeer::close() {
-    if (enetPeer_) enet_peer_disconnect_now(enetPeer_, 0);
+    if (enetPeer_) {
+        enetPeer_->data = nullptr;
+        enet_peer_disconnect_now(enetPeer_, 0);
+    }
     enetPeer_ = nullptr;
 }
 
@@ -51,30 +59,34 @@ int32_t TNetPeer::remoteToLocal(int32_t remoteId) const {
 }
 
 TNetMessage TNetPeer::decodePacket(std::span<const uint8_t> packet) const {
-    if (packet.size() < 2) throw Error(MSG_CORRUPT_MESSAGE);
-    TNetMessage message;
-    message.kind = packet[0] >> 4;
-    message.id = (packet[0] & 15) * 256 + packet[1];
+    const TNetHeader header = readNetHeader(packet);
+    TNetMessage message{header.id, header.kind, {packet.begin() + 2, packet.end()}};
     if (message.kind != NET_MESSAGE_TO_OWNER) {
         const int32_t local = remoteToLocal_[static_cast<size_t>(message.id)];
         if (local != 0) message.id = local;
     }
-    message.data.assign(packet.begin() + 2, packet.end());
     return message;
+}
+
+_ENetPacket* TNetPeer::makePacket(int32_t kind, int32_t id, std::span<const uint8_t> data) {
+    ENetPacket* packet = enet_packet_create(nullptr, 2 + data.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (!packet) return nullptr;
+    const auto header = netMessageHeader(kind, id);
+    std::memcpy(packet->data, header.data(), 2);
+    if (!data.empty()) std::memcpy(packet->data + 2, data.data(), data.size());
+    return packet;
+}
+
+bool TNetPeer::sendPacket(_ENetPacket* packet) {
+    return enetPeer_ && enet_peer_send(enetPeer_, 0, packet) == 0;
 }
 
 void TNetPeer::send(const TNetMessage& message) {
     const int32_t id =
         message.kind == NET_MESSAGE_TO_OWNER ? localToRemote(message.id) : message.id;
-    const auto header = netMessageHeader(message.kind, id);
-    ENetPacket* packet =
-        enetPeer_ ? enet_packet_create(nullptr, 2 + message.data.size(), ENET_PACKET_FLAG_RELIABLE)
-                  : nullptr;
+    ENetPacket* packet = enetPeer_ ? makePacket(message.kind, id, message.data) : nullptr;
     if (!packet) throw Error(MSG_ENET_ERROR);
-    std::memcpy(packet->data, header.data(), 2);
-    if (!message.data.empty())
-        std::memcpy(packet->data + 2, message.data.data(), message.data.size());
-    if (enet_peer_send(enetPeer_, 0, packet) < 0) {
+    if (!sendPacket(packet)) {
         enet_packet_destroy(packet);
         throw Error(MSG_ENET_ERROR);
     }

@@ -6,11 +6,12 @@
 
 #include "net/net_object.h"
 
+struct _ENetPacket;
 struct _ENetPeer;
 
 namespace tandrel {
 
-class TNetPeer : public Object {
+class TNetPeer : public Object, public std::enable_shared_from_this<TNetPeer> {
 public:
     // A peer for an ENet peer, with empty id tables.
     [[nodiscard]] static Ref<TNetPeer> create(_ENetPeer* enetPeer);
@@ -40,6 +41,11 @@ public:
 private:
     friend class TNetHost;
     TNetPeer() = default;
+    // A reliable ENet packet of a header and packed slots; null when ENet cannot make one.
+    static _ENetPacket* makePacket(int32_t kind, int32_t id, std::span<const uint8_t> data);
+    // Queues a packet on channel 0; false when ENet refuses it (the packet stays the
+    // caller's).
+    bool sendPacket(_ENetPacket* packet);
 
     _ENetPeer* enetPeer_ = nullptr;
     std::array<int32_t, NET_ID_COUNT> localToRemote_{};
@@ -51,5 +57,13 @@ private:
 
 // The two header bytes of a message: kind and the high 4 bits of the id, the id's low byte.
 [[nodiscard]] std::array<uint8_t, 2> netMessageHeader(int32_t kind, int32_t id);
+
+// What the header bytes of a packet say, before any translation of the id.
+struct TNetHeader {
+    int32_t kind = 0; // the high 4 bits of byte 0
+    int32_t id = 0;   // 12 bits: the low 4 bits of byte 0, then byte 1
+};
+// Reads the header of a packet. Raises "Corrupt VUre message" for fewer than 2 bytes.
+[[nodiscard]] TNetHeader readNetHeader(std::span<const uint8_t> packet);
 
 } // namespace tandrel
