@@ -91,29 +91,30 @@ void TNetHost::sync() {
     closed_.clear();
     messages_.clear();
 
+    bool anyGone = false;
     for (const auto& object : objects_) {
+        if (object->state_ == NET_STATE_SYNCED && object->dirty_ == 0) continue; // nothing to do
         // update, with the message packed straight into the one packet every peer gets.
         if (const int32_t kind = object->pendingMessageKind()) {
             const uint32_t mask = object->dirty_;
             const size_t size = object->packedSize(mask); // raises before anything moves on
-            sendToPeers(kind, object->id_, object->owner_.get(), [&]() -> ENetPacket* {
-                ENetPacket* packet = TNetPeer::makePacket(kind, object->id_, {});
-                if (packet && enet_packet_resize(packet, 2 + size) == 0) {
-                    object->writeSlots(mask, packet->data + 2);
-                    return packet;
-                }
-                if (packet) enet_packet_destroy(packet);
-                return nullptr;
+            sendToPeers(kind, object->id_, object->owner_.get(), [&] {
+                ENetPacket* packet = TNetPeer::makePacket(kind, object->id_, size);
+                if (packet) object->writeSlots(mask, packet->data + 2);
+                return packet;
             });
         }
         object->advance();
+        anyGone = anyGone || object->state_ == NET_STATE_GONE;
     }
-    std::erase_if(objects_, [this](const Ref<TGNetObject>& object) {
-        if (object->state_ != NET_STATE_GONE) return false;
-        if (object->owner_) object->owner_->unmapId(object->id_);
-        removeObject(*object);
-        return true;
-    });
+    if (anyGone) {
+        std::erase_if(objects_, [this](const Ref<TGNetObject>& object) {
+            if (object->state_ != NET_STATE_GONE) return false;
+            if (object->owner_) object->owner_->unmapId(object->id_);
+            removeObject(*object);
+            return true;
+        });
+    }
     dropFailedPeers();
 
     // Every pending event in order, then whatever ENet has ready by then, until nothing is
@@ -139,23 +140,22 @@ void TNetHost::handleEvent(const PendingEvent& event) {
         addPeer(event.peer);
         break;
     case ENET_EVENT_TYPE_DISCONNECT:
-        if (auto peer = peerFor(event.peer)) {
+        if (TNetPeer* peer = peerFor(event.peer)) {
             event.peer->data = nullptr;
             peer->enetPeer_ = nullptr; // ENet has already let it go
             removePeer(*peer);
         }
         break;
     case ENET_EVENT_TYPE_RECEIVE:
-        if (auto peer = peerFor(event.peer))
-            receive(peer, {event.packet->data, event.packet->dataLength});
+        if (TNetPeer* peer = peerFor(event.peer))
+            receive(*peer, {event.packet->data, event.packet->dataLength});
         break;
     default:
         throw Error(MSG_NET_ERROR);
     }
 }
 
-void TNetHost::receive(const Ref<TNetPeer>& from, std::span<const uint8_t> packet) {
-    TNetPeer& peer = *from;
+void TNetHost::receive(TNetPeer& peer, std::span<const uint8_t> packet) {
     if (peer.dropped_) return;
     TNetHeader header;
     try {
@@ -172,7 +172,7 @@ void TNetHost::receive(const Ref<TNetPeer>& from, std::span<const uint8_t> packe
     int32_t id = 0; // this host's id of the object
     switch (header.kind) {
     case NET_MESSAGE_TO_OWNER: { // the id is already this host's
-        auto target = objectById(header.id);
+        const auto& target = table_[static_cast<size_t>(header.id)];
         if (!target) return;
         if (target->owner_) {
             sendOrDrop(*target->owner_, {header.id, header.kind, {data.begin(), data.end()}});
@@ -191,7 +191,8 @@ void TNetHost::receive(const Ref<TNetPeer>& from, std::span<const uint8_t> packe
             dropPeer(peer); // a second create for one id, or this host is full
             return;
         }
-        object = TGNetObject::create(id, NET_STATE_CREATED, shared_from_this(), from);
+        object =
+            TGNetObject::create(id, NET_STATE_CREATED, shared_from_this(), peer.shared_from_this());
         addObject(object);
         peer.mapIds(id, header.id);
         peer.announced_.set(rawId);
@@ -207,9 +208,9 @@ void TNetHost::receive(const Ref<TNetPeer>& from, std::span<const uint8_t> packe
         }
         if (header.kind == NET_MESSAGE_CLOSE) peer.announced_.reset(rawId);
         id = peer.remoteToLocal(header.id);
-        object = objectById(id);
+        object = table_[static_cast<size_t>(id)];
         // Our copy may already be closed here; the peer could not know.
-        if (!object || object->owner_ != from) return;
+        if (!object || object->owner_.get() != &peer) return;
         if (header.kind == NET_MESSAGE_MODIFY &&
             (object->state_ == NET_STATE_GONE || object->state_ == NET_STATE_CLOSING)) {
             relay(header.kind, id, data, peer);
@@ -341,10 +342,9 @@ void TNetHost::releasePacket(const PendingEvent& event) {
     if (event.packet) enet_packet_destroy(event.packet);
 }
 
-Ref<TNetPeer> TNetHost::peerFor(const _ENetPeer* enetPeer) const {
+TNetPeer* TNetHost::peerFor(const _ENetPeer* enetPeer) {
     // A peer's ENet peer points back to it from the moment it is added until it leaves.
-    auto* known = enetPeer ? static_cast<TNetPeer*>(enetPeer->data) : nullptr;
-    return known ? known->shared_from_this() : nullptr;
+    return enetPeer ? static_cast<TNetPeer*>(enetPeer->data) : nullptr;
 }
 
 Ref<TGNetObject> TNetHost::newObject() {

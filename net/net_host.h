@@ -86,14 +86,14 @@ private:
 
     bool createEnetHost(int32_t port, bool bound);
     void handleEvent(const PendingEvent& event);
-    void receive(const Ref<TNetPeer>& from, std::span<const uint8_t> packet);
+    void receive(TNetPeer& peer, std::span<const uint8_t> packet);
     // Passes a received message on to every other peer, with this host's id.
     void relay(int32_t kind, int32_t id, std::span<const uint8_t> data, TNetPeer& from);
     // Sends one packet, made by makePacket when the first peer needs it, to every peer but
     // exceptPeer; changes and closes only to peers that were told of the object.
     template <class MakePacket>
     void sendToPeers(int32_t kind, int32_t id, const TNetPeer* exceptPeer, MakePacket&& makePacket);
-    [[nodiscard]] Ref<TNetPeer> peerFor(const _ENetPeer* enetPeer) const;
+    [[nodiscard]] static TNetPeer* peerFor(const _ENetPeer* enetPeer);
     // Sends to one peer; a failure marks the peer for dropping instead of raising.
     void sendOrDrop(TNetPeer& peer, const TNetMessage& message);
     // Disconnects a peer that broke the protocol or could not be sent to.

@@ -31,39 +31,53 @@ size_t entrySize(const TGNetSlot& slot) {
     }
 }
 
-// Walks the entries of packed slots, handing each slot index and value (int32_t, float or
+// The 16 bits of a float entry, as they came.
+struct Half {
+    uint16_t bits;
+};
+
+// Walks the entries of packed slots, handing each slot index and value (int32_t, Half or
 // the text's bytes) to visit. Raises for an unknown entry kind or an entry that overruns.
 template <class Visit>
 void walkEntries(std::span<const uint8_t> bytes, Visit&& visit) {
-    size_t at = 0;
-    auto take = [&](size_t count) {
-        if (bytes.size() - at < count) throw Error(MSG_CORRUPT_MESSAGE);
-        uint32_t value = 0;
-        for (size_t k = 0; k < count; ++k) value = value << 8 | bytes[at++];
-        return value;
+    const uint8_t* at = bytes.data();
+    const uint8_t* const end = at + bytes.size();
+    auto need = [&](size_t count) {
+        if (static_cast<size_t>(end - at) < count) throw Error(MSG_CORRUPT_MESSAGE);
     };
-    while (at < bytes.size()) {
-        const uint8_t head = bytes[at++];
+    auto u16 = [&] { return static_cast<uint32_t>(at[0] << 8 | at[1]); };
+    while (at < end) {
+        const uint8_t head = *at++;
         const int32_t slot = head & 31;
         switch (head >> 5) {
         case SLOT_INT:
-            visit(slot, static_cast<int32_t>(take(4)));
+            need(4);
+            visit(slot,
+                  static_cast<int32_t>(u16() << 16 | static_cast<uint32_t>(at[2] << 8 | at[3])));
+            at += 4;
             break;
         case SLOT_FLOAT:
-            visit(slot, halfToFloat(static_cast<uint16_t>(take(2))));
+            need(2);
+            visit(slot, Half{static_cast<uint16_t>(u16())});
+            at += 2;
             break;
         case SLOT_TEXT: {
-            const size_t length = take(2);
-            if (bytes.size() - at < length) throw Error(MSG_CORRUPT_MESSAGE);
-            visit(slot, bytes.subspan(at, length));
+            need(2);
+            const size_t length = u16();
+            at += 2;
+            need(length);
+            visit(slot, std::span<const uint8_t>(at, length));
             at += length;
             break;
         }
         case SLOT_BYTE:
-            visit(slot, static_cast<int32_t>(take(1)));
+            need(1);
+            visit(slot, static_cast<int32_t>(*at++));
             break;
         case SLOT_SHORT:
-            visit(slot, static_cast<int32_t>(take(2)));
+            need(2);
+            visit(slot, static_cast<int32_t>(u16()));
+            at += 2;
             break;
         default:
             throw Error(MSG_INVALID_DATA_TYPE);
@@ -211,31 +225,34 @@ size_t TGNetObject::packedSize(uint32_t mask) const {
 }
 
 void TGNetObject::writeSlots(uint32_t mask, uint8_t* at) const {
-    auto put = [&at](uint32_t value, int bytes) {
-        for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8)
-            *at++ = static_cast<uint8_t>(value >> shift);
+    auto put16 = [&at](uint32_t value) {
+        at[0] = static_cast<uint8_t>(value >> 8);
+        at[1] = static_cast<uint8_t>(value);
+        at += 2;
     };
     for (uint32_t bits = mask; bits; bits &= bits - 1) {
         const int32_t i = std::countr_zero(bits);
         const TGNetSlot& slot = slots_[static_cast<size_t>(i)];
         if (slot.kind == SLOT_EMPTY) continue;
         *at++ = static_cast<uint8_t>(slot.kind * 32 + i);
+        const auto value = static_cast<uint32_t>(slot.intValue);
         switch (slot.kind) {
         case SLOT_INT:
-            put(static_cast<uint32_t>(slot.intValue), 4);
+            put16(value >> 16);
+            put16(value);
             break;
         case SLOT_FLOAT:
-            put(floatToHalf(slot.floatValue), 2);
+            put16(floatToHalf(slot.floatValue));
             break;
         case SLOT_TEXT:
-            put(static_cast<uint32_t>(slot.textValue.size()), 2);
+            put16(static_cast<uint32_t>(slot.textValue.size()));
             for (char16_t unit : slot.textValue) *at++ = static_cast<uint8_t>(unit);
             break;
         case SLOT_BYTE:
-            put(static_cast<uint32_t>(slot.intValue), 1);
+            *at++ = static_cast<uint8_t>(value);
             break;
         case SLOT_SHORT:
-            put(static_cast<uint32_t>(slot.intValue), 2);
+            put16(value);
             break;
         }
     }
@@ -261,8 +278,8 @@ void TGNetObject::storeSlots(std::span<const uint8_t> bytes) {
         TGNetSlot& slot = slots_[static_cast<size_t>(i)];
         if constexpr (std::is_same_v<Value, int32_t>)
             slot.setInt(value);
-        else if constexpr (std::is_same_v<Value, float>)
-            slot.setFloat(value);
+        else if constexpr (std::is_same_v<Value, Half>)
+            slot.setFloat(halfToFloat(value.bits));
         else
             slot.setText(String(value.begin(), value.end()));
     });

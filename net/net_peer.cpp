@@ -68,12 +68,17 @@ TNetMessage TNetPeer::decodePacket(std::span<const uint8_t> packet) const {
     return message;
 }
 
-_ENetPacket* TNetPeer::makePacket(int32_t kind, int32_t id, std::span<const uint8_t> data) {
-    ENetPacket* packet = enet_packet_create(nullptr, 2 + data.size(), ENET_PACKET_FLAG_RELIABLE);
+_ENetPacket* TNetPeer::makePacket(int32_t kind, int32_t id, size_t dataSize) {
+    ENetPacket* packet = enet_packet_create(nullptr, 2 + dataSize, ENET_PACKET_FLAG_RELIABLE);
     if (!packet) return nullptr;
     const auto header = netMessageHeader(kind, id);
     std::memcpy(packet->data, header.data(), 2);
-    if (!data.empty()) std::memcpy(packet->data + 2, data.data(), data.size());
+    return packet;
+}
+
+_ENetPacket* TNetPeer::makePacket(int32_t kind, int32_t id, std::span<const uint8_t> data) {
+    ENetPacket* packet = makePacket(kind, id, data.size());
+    if (packet && !data.empty()) std::memcpy(packet->data + 2, data.data(), data.size());
     return packet;
 }
 

@@ -43,6 +43,8 @@ private:
     TNetPeer() = default;
     // A reliable ENet packet of a header and packed slots; null when ENet cannot make one.
     static _ENetPacket* makePacket(int32_t kind, int32_t id, std::span<const uint8_t> data);
+    // The same with room for dataSize bytes of slots after the header, left to the caller.
+    static _ENetPacket* makePacket(int32_t kind, int32_t id, size_t dataSize);
     // Queues a packet on channel 0; false when ENet refuses it (the packet stays the
     // caller's).
     bool sendPacket(_ENetPacket* packet);

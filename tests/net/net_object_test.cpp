@@ -79,6 +79,25 @@ TEST(NetObject, PacksTheMaskedSlotsInOrder) {
     EXPECT_EQ(copy->dirty(), 0u); // received values are not changes of this host's
 }
 
+TEST(NetObject, ASlotGivenManyTimesKeepsItsLastValue) {
+    Bytes data;
+    for (int k = 0; k < 40; ++k) { // more entries than there are slots
+        data.push_back(0x85);
+        data.push_back(static_cast<uint8_t>(k));
+    }
+    data.insert(data.end(), {0x62, 0x00, 0x02, 'o', 'k', 0x41, 0xC0, 0x00});
+    for (size_t entries : {3u, 32u, 33u}) {
+        auto object = localObject();
+        object->unpackSlots(std::span(data).first(entries * 2));
+        EXPECT_EQ(object->getInt(5), static_cast<int32_t>(entries) - 1);
+    }
+    auto object = localObject();
+    object->unpackSlots(data);
+    EXPECT_EQ(object->getInt(5), 39);
+    EXPECT_EQ(object->getText(2), u"ok");
+    EXPECT_EQ(object->getFloat(1), -2.0f);
+}
+
 TEST(NetObject, PackedSizeLimit) {
     auto object = localObject();
     object->setText(0, String(65517, u'x')); // 65520 bytes in all: the largest allowed
