@@ -1,7 +1,11 @@
 #include "graphics/image_font.h"
 
+#include "runtime/built_in_files.h"
 #include "runtime/error.h"
 #include "stream/embedded_files.h"
+
+// The built-in font's file, built into the library (graphics/CMakeLists.txt).
+const tandrel::TBuiltInFile* builtInFontFile(std::u16string_view name);
 
 namespace tandrel {
 
@@ -151,8 +155,20 @@ Ref<TGlyphFont> loadImageFont(const Ref<Object>& url, int32_t size, int32_t styl
 }
 
 const Ref<TGlyphFont>& builtInFont() {
-    static const Ref<TGlyphFont> font = TGlyphFont::createBuiltInFont();
+    static const Ref<TGlyphFont> font = [] {
+        startImageFonts();
+        return TGlyphFont::createBuiltInFont();
+    }();
     return font;
+}
+
+void startImageFonts() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    startImages();
+    const TBuiltInFile* file = builtInFontFile(BUILT_IN_FONT_FILE);
+    registerEmbeddedFile(BUILT_IN_FONT_FILE, file->begin, file->size());
 }
 
 } // namespace tandrel

@@ -85,7 +85,11 @@ void addFontFaceLoader(const Ref<TFontFaceLoader>& loader);
 [[nodiscard]] Ref<TFontFace> loadFontFace(const Ref<Object>& url, int32_t size, int32_t style);
 // The drawing layer's entry point for fonts from files.
 [[nodiscard]] Ref<TGlyphFont> loadImageFont(const Ref<Object>& url, int32_t size, int32_t style);
-// The one built-in font, made on first need.
+// The one built-in font, made on first need (starting the font module first).
 [[nodiscard]] const Ref<TGlyphFont>& builtInFont();
+
+// Starts the font module: the image module, and the built-in font's file among the embedded
+// files (a name already taken keeps its bytes). Safe to call again.
+void startImageFonts();
 
 } // namespace tandrel

@@ -4,7 +4,6 @@
 // the instructions counted are those of the F frames alone, without the set-up.
 #include "bench/sprite_bench/sprite_scene.h"
 #include "graphics/draw2d.h"
-#include "graphics/gl/draw_text_gl.h"
 #include "graphics/recording_draw_driver.h"
 #include "system/virtual_system_driver.h"
 
@@ -26,7 +25,6 @@ extern "C" __attribute__((noinline)) void sprite_bench_frame(TImage& image,
 int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int frames = argc > 2 ? std::atoi(argv[2]) : 20;
-    registerGLFontFiles(); // the built-in font the first context makes
     setSystemDriver(std::make_shared<TVirtualSystemDriver>());
     const auto driver = std::make_shared<TRecordingDrawDriver>();
     driver->recording = false;

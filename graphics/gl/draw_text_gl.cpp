@@ -9,7 +9,7 @@
 #include "runtime/error.h"
 #include "stream/embedded_files.h"
 
-// The font files built into the library (graphics/gl/CMakeLists.txt).
+// The font file built into the library (graphics/gl/CMakeLists.txt).
 const tandrel::TBuiltInFile* glFontFile(std::u16string_view name);
 
 namespace tandrel {
@@ -97,11 +97,9 @@ void drawTextGL(const String& text, float x, float y) {
 }
 
 void registerGLFontFiles() {
-    for (const char16_t* name : {GL_TEXT_FONT_FILE, u"vexilfont.bin"}) {
-        if (findEmbeddedFile(name)) continue;
-        const TBuiltInFile* file = glFontFile(name);
-        registerEmbeddedFile(name, file->begin, file->size());
-    }
+    if (findEmbeddedFile(GL_TEXT_FONT_FILE)) return;
+    const TBuiltInFile* file = glFontFile(GL_TEXT_FONT_FILE);
+    registerEmbeddedFile(GL_TEXT_FONT_FILE, file->begin, file->size());
 }
 
 } // namespace tandrel

@@ -18,8 +18,8 @@ inline constexpr int32_t GL_TEXT_FONT_BYTES = 1536;
 // made on the first call.
 void drawTextGL(const String& text, float x, float y);
 
-// Registers the font files built into the driver, "gldrawtextfont.bin" and
-// "vexilfont.bin", among the embedded files; names already taken keep their bytes.
+// Registers the font file built into the driver, "gldrawtextfont.bin", among the embedded
+// files; a name already taken keeps its bytes.
 void registerGLFontFiles();
 
 } // namespace tandrel

@@ -40,8 +40,8 @@ public:
 // The driver, made on first use.
 [[nodiscard]] Ref<TGLDisplayDriver> glDisplayDriver();
 
-// Starts the OpenGL display driver: the graphics core, the font files "gldrawtextfont.bin"
-// and "vexilfont.bin" among the embedded files, and the driver selected with
+// Starts the OpenGL display driver: the graphics core, drawTextGL's font file
+// "gldrawtextfont.bin" among the embedded files, and the driver selected with
 // GFX_DOUBLE_BUFFER. Safe to call again.
 void startGLGraphics();
 

@@ -1,5 +1,8 @@
+#include <unistd.h>
+
 #include "draw_fixture.h"
 #include "graphics/image_font.h"
+#include "tests/support/child_process.h"
 
 using namespace tandrel;
 
@@ -91,4 +94,37 @@ TEST(FontFaceInterfaces, AreAbstract) {
     EXPECT_THROW((void)face.height(), Error);
     EXPECT_THROW((void)glyph.advance(), Error);
     EXPECT_THROW((void)loader.loadFace(nullptr, 1, 0), Error);
+}
+
+// Run only in a process of its own (below): the built-in font is made once per process, and
+// the other tests here register a font file of their own before it is.
+TEST(DISABLED_BuiltInFontInAFreshProcess, HasTheFontFileInkWithTheRecordingDriver) {
+    setSystemDriver(std::make_shared<TVirtualSystemDriver>());
+    setGraphicsDriver(std::make_shared<TRecordingDrawDriver>(), GFX_DOUBLE_BUFFER);
+    ASSERT_NE(openGraphics(320, 200, 0, 0, 0), nullptr);
+    const auto& font = getImageFont();
+    ASSERT_EQ(font, builtInFont());
+    const auto inked = [&font](int32_t character, int32_t x, int32_t y) {
+        return font->loadGlyph(character - 32)->image()->lockImage(0, true, false)->readPixel(x, y);
+    };
+    struct Case {
+        int32_t character, x, y, pixel;
+    };
+    const Case cases[] = {{'L', 1, 2, -1}, {'L', 2, 9, -1}, {'L', 7, 10, -1},
+                          {'L', 3, 2, 0},  {'L', 1, 11, 0}, {127, 3, 6, -1},
+                          {127, 5, 6, -1}, {127, 2, 6, 0},  {' ', 4, 8, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(inked(c.character, c.x, c.y), c.pixel)
+            << c.character << " at " << c.x << ", " << c.y;
+    closeGraphics();
+}
+
+TEST(BuiltInFontFile, ComesWithTheFontModuleWhateverTheDrawingDriver) {
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const auto result =
+        tandrel::test::runChild(self, {"--gtest_also_run_disabled_tests",
+                                       "--gtest_filter=DISABLED_BuiltInFontInAFreshProcess.*"});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("[  PASSED  ] 1 test"), std::string::npos) << result.out;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/gl/draw_text_gl.h"
+#include "graphics/image_font.h"
 #include "stream/embedded_files.h"
 #include "tests/graphics/gl/gl_test_support.h"
 #include "tests/support/child_process.h"
@@ -23,6 +24,7 @@ std::string fontBytes(const GlyphRows& glyphs) {
 
 std::string embeddedBytes(const char16_t* name) {
     registerGLFontFiles();
+    startImageFonts();
     const TEmbeddedFile* file = findEmbeddedFile(name);
     if (!file) return "";
     return std::string(reinterpret_cast<const char*>(file->data), static_cast<size_t>(file->size));
