@@ -29,10 +29,13 @@ using String = std::u16string;
 // The same rule with a 64-bit result.
 [[nodiscard]] int64_t textToLong(std::u16string_view text);
 
-// Reads a floating-point number the C library's way (white space, sign, digits, fraction,
-// exponent), up to the first character that does not fit; 0 without digits.
+// Reads a floating-point number by the integer rule (white space, an optional sign, "$" and
+// hexadecimal or "%" and binary digits), where decimal digits may go on with a fraction and
+// an exponent ("1.5e-3"); up to the first character that does not fit, any length, 0
+// without digits. No hexadecimal floats, no "inf" or "nan"; beyond the range gives an
+// infinity or 0.
 [[nodiscard]] double textToDouble(std::u16string_view text);
-// The same, rounded to single precision.
+// The same, rounded once to single precision.
 [[nodiscard]] float textToFloat(std::u16string_view text);
 
 // A float as text, C format "%#.9g" (enough digits to read back the same float).
