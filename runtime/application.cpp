@@ -26,10 +26,13 @@ Process& process() {
     return state;
 }
 
-// Paths use "/" only, whichever separator the platform handed over.
+// Paths use "/" only: Windows hands over "\" as well. Elsewhere "\" is an ordinary
+// character of a file name and stays.
 String withSlashes(String path) {
+#ifdef _WIN32
     for (auto& c : path)
         if (c == u'\\') c = u'/';
+#endif
     return path;
 }
 

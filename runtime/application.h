@@ -17,6 +17,9 @@ namespace tandrel {
 // and the arguments, and makes the executable's folder the current directory.
 void startRuntime(int argc, char** argv);
 
+// The three folders and paths below use "/" on Windows, where every "\" becomes "/"; on
+// other systems "\" is part of a file name and is kept.
+
 // The current directory when the process started.
 [[nodiscard]] const String& launchDir();
 // The folder that holds the executable, without a trailing "/".

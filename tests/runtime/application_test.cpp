@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 using tandrel::test::runChild;
+using tandrel::test::TempDir;
 
 namespace {
 
@@ -34,6 +36,26 @@ TEST(Application, StartUpRecordsFoldersTitleAndArgumentsAndEntersTheExecutableFo
     EXPECT_EQ(out[5], "info");
     EXPECT_EQ(out[6], "second arg") << "arguments keep their spaces";
     EXPECT_EQ(out[7], probe.parent_path().string()) << "the executable's folder is current";
+}
+
+TEST(Application, BackslashesInFolderNamesAreOrdinaryCharactersOnLinux) {
+    const TempDir temp;
+    const std::filesystem::path launch = temp.path() / "launch\\here";
+    const std::filesystem::path folder = temp.path() / "back\\slash";
+    std::filesystem::create_directories(launch);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path probe = folder / "probe";
+    std::filesystem::copy_file(APPLICATION_PROBE, probe);
+    std::filesystem::permissions(probe, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    auto result = runChild(probe.string(), {"info"}, launch.string());
+    ASSERT_EQ(result.status, 0) << result.err;
+    auto out = lines(result.out);
+    ASSERT_EQ(out.size(), 7u);
+    EXPECT_EQ(out[0], launch.string());
+    EXPECT_EQ(out[1], folder.string());
+    EXPECT_EQ(out[2], probe.string());
+    EXPECT_EQ(out[6], folder.string()) << "the executable's folder is current";
 }
 
 TEST(Application, UncaughtErrorPrintsOnlyItsTextAndExitsWithMinusOne) {
