@@ -26,8 +26,8 @@ struct GraphicsModule {
     int32_t seq = 0;
     bool softPacing = false;
     int32_t paceRate = 0;
-    int32_t paceStart = 0;
-    int32_t paceAccum = 0;
+    uint32_t paceStart = 0; // clock reading at open
+    uint32_t paceAccum = 0; // milliseconds times paceRate of the schedule; wraps
     int32_t presentHook = -1;
     bool exitActionRegistered = false;
 };
@@ -39,7 +39,18 @@ GraphicsModule& graphics() {
 
 void advanceSeq() {
     auto& g = graphics();
-    if (++g.seq == 0) g.seq = 1; // 0 never marks a live generation
+    g.seq = static_cast<int32_t>(static_cast<uint32_t>(g.seq) + 1u); // wraps to negative
+    if (g.seq == 0) g.seq = 1; // 0 never marks a live generation
+}
+
+// The clock as an unsigned reading, so that differences wrap instead of overflowing.
+uint32_t clockMillis() {
+    return static_cast<uint32_t>(currentMillis());
+}
+
+// The signed distance from one clock reading to a later one, across a wrap of the clock.
+int32_t millisBetween(uint32_t from, uint32_t to) {
+    return static_cast<int32_t>(to - from);
 }
 
 // Releases the current context on its own driver before another is used.
@@ -59,13 +70,12 @@ TDisplayDriver& driver() {
 bool needsSoftPacing(int32_t depth, int32_t hertz) {
     if (hertz == 0) return false;
     if (depth == 0) return true;
-    const int32_t end = currentMillis() + 1000;
+    const uint32_t end = clockMillis() + 1000;
     int32_t run = 0;
-    while (end - currentMillis() > 0) {
-        const int32_t t0 = currentMillis();
+    while (millisBetween(clockMillis(), end) > 0) {
+        const uint32_t t0 = clockMillis();
         driver().present(1);
-        const int32_t dt = currentMillis() - t0;
-        const int32_t off = dt - 1000 / hertz;
+        const int64_t off = int64_t{millisBetween(t0, clockMillis())} - 1000 / hertz;
         if (off >= -1 && off <= 1) {
             if (++run == 3) return false;
         } else {
@@ -230,7 +240,7 @@ Ref<TGraphics> openGraphics(int32_t width, int32_t height, int32_t depth, int32_
     makeGraphicsCurrent(context);
     g.softPacing = needsSoftPacing(depth, hertz);
     g.paceRate = hertz;
-    g.paceStart = currentMillis();
+    g.paceStart = clockMillis();
     g.primary = context;
     enableInput(nullptr);
     movePointer(width / 2, height / 2);
@@ -261,13 +271,18 @@ void presentFrame(int32_t sync) {
         driver().present(1);
         return;
     }
-    const int32_t elapsed = currentMillis() - g.paceStart;
+    // The schedule and the clock are compared modulo 2^32, so that neither the clock nor the
+    // accumulator going round disturbs the pacing: the wait is the accumulator's lead over
+    // elapsed * rate, which is exact while that lead is within 2^31.
+    const uint32_t rate = static_cast<uint32_t>(g.paceRate);
+    const uint32_t elapsed = clockMillis() - g.paceStart;
     g.paceAccum += 1000;
-    const int32_t wait = g.paceAccum / g.paceRate - elapsed;
+    const auto lead = static_cast<int32_t>(g.paceAccum - elapsed * rate);
+    const int64_t wait = int64_t{lead} / g.paceRate;
     if (wait > 0 && wait < 1000)
-        delayMillis(wait);
+        delayMillis(static_cast<int32_t>(wait));
     else
-        g.paceAccum = elapsed * g.paceRate;
+        g.paceAccum = elapsed * rate;
     driver().present(0);
 }
 

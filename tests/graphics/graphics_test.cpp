@@ -151,6 +151,54 @@ TEST_F(Graphics, AWindowAt60HzIsPacedByTheClockAndALateFrameRebases) {
     EXPECT_EQ(presentTimes(), (std::vector<int32_t>{start + 3066, start + 3066 + 16}));
 }
 
+// Pacing goes on unchanged where the clock or the schedule's accumulator goes round. Each
+// case stalls after opening, so that the schedule is rebased at a known clock reading (the
+// stalls differ enough that the accumulator left by the case before never looks on time);
+// the frames after it pass the clock's 2^31 or 2^32, or the accumulator's, or both at once.
+TEST_F(Graphics, PacingKeepsItsScheduleAcrossWrapsOfTheClockAndTheAccumulator) {
+    struct Case {
+        const char* name;
+        uint32_t rebaseAt;    // clock reading when the schedule is rebased
+        uint32_t stallMillis; // from opening to the rebase: the accumulator is stall * 60
+    };
+    const Case cases[] = {
+        {"clock passes 2^31", 0x7FFFFFFFu - 40, 1000000},
+        {"clock passes 2^32", 0xFFFFFFFFu - 40, 2000000},
+        {"both pass 2^32", 0xFFFFFFFFu - 40, 0xFFFFFFFFu / 60 - 10},
+        {"accumulator passes 2^31", 5000 + 0x7FFFFFFFu / 60 - 30, 0x7FFFFFFFu / 60 - 30},
+        {"accumulator passes 2^32", 5000 + 0xFFFFFFFFu / 60 - 30, 0xFFFFFFFFu / 60 - 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        system->clock = c.rebaseAt - c.stallMillis;
+        ASSERT_NE(openGraphics(640, 480, 0, 60, 0), nullptr);
+        system->advanceMillis(static_cast<int32_t>(c.stallMillis));
+        presentFrame(-1); // late: rebases the schedule on the clock
+        display->presents.clear();
+        for (int i = 0; i < 8; ++i) presentFrame(-1);
+        std::vector<uint32_t> offsets;
+        for (const auto& p : display->presents)
+            offsets.push_back(static_cast<uint32_t>(p.millis) - c.rebaseAt);
+        EXPECT_EQ(offsets, (std::vector<uint32_t>{16, 33, 50, 66, 83, 100, 116, 133}));
+    }
+}
+
+// The probe that finds whether swaps wait for the blank, while the clock passes 2^31.
+TEST_F(Graphics, TheVerticalBlankProbeWorksWhileTheClockPassesTheSignBit) {
+    for (const int32_t vsync : {16, 4}) {
+        SCOPED_TRACE(vsync);
+        system->clock = 0x7FFFFFFFu - 20;
+        display->vsyncMillis = vsync;
+        display->presents.clear();
+        ASSERT_NE(openGraphics(1024, 768, 32, 60, 0), nullptr);
+        EXPECT_EQ(display->presents.size(), vsync == 16 ? 3u : 250u);
+        display->presents.clear();
+        presentFrame(-1);
+        ASSERT_EQ(display->presents.size(), 1u);
+        EXPECT_EQ(display->presents[0].sync, vsync == 16 ? 1 : 0);
+    }
+}
+
 TEST_F(Graphics, FullScreenIsPacedByTheTimerOnlyWhenSwapsDoNotWaitForTheBlank) {
     display->vsyncMillis = 16;
     ASSERT_NE(openGraphics(1024, 768, 32, 60, 0), nullptr);
