@@ -30,7 +30,7 @@ Ref<TDataType> findDataType(const String& name) {
 Ref<Object> TDataStream::readObject() {
     const int32_t length = readInt();
     if (length == 0) return nullptr;
-    if (length < 0 || length > MAX_TYPE_NAME) throw TStreamException(MSG_UNABLE_TO_READ_OBJECT);
+    if (length < 0 || length > MAX_TYPE_NAME) throw Error(MSG_UNABLE_TO_READ_OBJECT);
     const String name = readString(length);
     auto type = findDataType(name);
     if (!type) throw Error("Unrecognized DataType: " + narrowText(name));
@@ -44,7 +44,7 @@ void TDataStream::writeObject(const Ref<Object>& object) {
     }
     auto serializable = std::dynamic_pointer_cast<TSerializable>(object);
     auto type = serializable ? serializable->dataType() : nullptr;
-    if (!type) throw TStreamException(MSG_UNABLE_TO_WRITE_OBJECT);
+    if (!type) throw Error(MSG_UNABLE_TO_WRITE_OBJECT);
     const String name = type->typeName();
     writeInt(static_cast<int32_t>(name.size()));
     writeString(name);

@@ -25,7 +25,7 @@ public:
         const int32_t width = stream.readInt();
         const int32_t height = stream.readInt();
         const int32_t format = stream.readInt();
-        if (!pixmapFits(width, height, format)) throw TStreamException(MSG_UNABLE_TO_READ_OBJECT);
+        if (!pixmapFits(width, height, format)) throw Error(MSG_UNABLE_TO_READ_OBJECT);
         auto pixmap = TPixmap::createPixmap(width, height, format, 4);
         const int32_t rowBytes = width * PIXEL_BYTES[format];
         for (int32_t y = 0; y < height; ++y) stream.readBytes(pixmap->pixelPtr(0, y), rowBytes);

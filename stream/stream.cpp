@@ -22,10 +22,10 @@ int32_t TRawStream::seek(int32_t) {
 void TRawStream::flush() {}
 void TRawStream::close() {}
 int32_t TRawStream::read(void*, int32_t) {
-    throw TStreamException(MSG_NOT_READABLE);
+    throw Error(MSG_NOT_READABLE);
 }
 int32_t TRawStream::write(const void*, int32_t) {
-    throw TStreamException(MSG_NOT_WRITEABLE);
+    throw Error(MSG_NOT_WRITEABLE);
 }
 
 int32_t TStream::readBytes(void* buffer, int32_t count) {
@@ -148,10 +148,10 @@ void TStream::writeString(const String& text) {
 }
 
 Ref<Object> TStream::readObject() {
-    throw TStreamException(MSG_UNABLE_TO_READ_OBJECT);
+    throw Error(MSG_UNABLE_TO_READ_OBJECT);
 }
 void TStream::writeObject(const Ref<Object>&) {
-    throw TStreamException(MSG_UNABLE_TO_WRITE_OBJECT);
+    throw Error(MSG_UNABLE_TO_WRITE_OBJECT);
 }
 
 namespace {

@@ -23,9 +23,13 @@ public:
     TStreamWriteException() : TStreamException("Error writing to stream") {}
 };
 
+// Texts of plain runtime errors (Error, not TStreamException): they report misuse of a
+// stream or malformed data, so handlers of stream failures, such as the picture loader
+// chain, let them through to the caller.
 inline constexpr const char* MSG_NOT_READABLE = "Stream is not readable";
 inline constexpr const char* MSG_NOT_WRITEABLE = "Stream is not writeable";
 inline constexpr const char* MSG_UNABLE_TO_READ_OBJECT = "Unable to read object";
 inline constexpr const char* MSG_UNABLE_TO_WRITE_OBJECT = "Unable to write object";
+inline constexpr const char* MSG_MALFORMED_LINE_END = "Malformed line terminator";
 
 } // namespace tandrel

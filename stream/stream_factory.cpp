@@ -86,8 +86,14 @@ Ref<TStream> openFile(const String& url, bool readable, bool writeable) {
     return openFile(boxText(url), readable, writeable);
 }
 
+Ref<TStream> readFile(const Ref<Object>& url) {
+    return openFile(url, true, false);
+}
 Ref<TStream> readFile(const String& url) {
     return openFile(url, true, false);
+}
+Ref<TStream> writeFile(const Ref<Object>& url) {
+    return openFile(url, false, true);
 }
 Ref<TStream> writeFile(const String& url) {
     return openFile(url, false, true);
@@ -115,7 +121,8 @@ std::vector<uint8_t> loadByteArray(const String& url) {
     return loadByteArray(boxText(url));
 }
 
-bool saveByteArray(const std::vector<uint8_t>& bytes, const String& url) {
+bool saveByteArray(std::span<const uint8_t> bytes, const Ref<Object>& url) {
+    if (bytes.size() > static_cast<size_t>(INT32_MAX)) return false;
     auto stream = writeStream(url);
     if (!stream) return false;
     stream->writeBytes(bytes.data(), static_cast<int32_t>(bytes.size()));
@@ -123,17 +130,30 @@ bool saveByteArray(const std::vector<uint8_t>& bytes, const String& url) {
     return true;
 }
 
-String loadText(const String& url) {
+bool saveByteArray(std::span<const uint8_t> bytes, const String& url) {
+    return saveByteArray(bytes, boxText(url));
+}
+
+String loadText(const Ref<Object>& url) {
     const auto bytes = loadByteArray(url);
     return String(bytes.begin(), bytes.end());
 }
 
-bool saveText(const String& text, const String& url) {
-    const std::string bytes = narrowText(text);
-    return saveByteArray(std::vector<uint8_t>(bytes.begin(), bytes.end()), url);
+String loadText(const String& url) {
+    return loadText(boxText(url));
 }
 
-Ref<Object> loadObject(const String& url) {
+bool saveText(const String& text, const Ref<Object>& url) {
+    const std::string bytes = narrowText(text);
+    return saveByteArray(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                         url);
+}
+
+bool saveText(const String& text, const String& url) {
+    return saveText(text, boxText(url));
+}
+
+Ref<Object> loadObject(const Ref<Object>& url) {
     auto stream = readStream(url);
     if (!stream) return nullptr;
     auto object = stream->readObject();
@@ -141,12 +161,20 @@ Ref<Object> loadObject(const String& url) {
     return object;
 }
 
-bool saveObject(const Ref<Object>& object, const String& url) {
+Ref<Object> loadObject(const String& url) {
+    return loadObject(boxText(url));
+}
+
+bool saveObject(const Ref<Object>& object, const Ref<Object>& url) {
     auto stream = writeStream(url);
     if (!stream) return false;
     stream->writeObject(object);
     stream->close();
     return true;
+}
+
+bool saveObject(const Ref<Object>& object, const String& url) {
+    return saveObject(object, boxText(url));
 }
 
 void startStreams() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "stream/stream.h"
@@ -37,22 +38,30 @@ void registerStreamFactory(Ref<TStreamFactory> factory);
 [[nodiscard]] Ref<TStream> openFile(const Ref<Object>& url, bool readable, bool writeable);
 [[nodiscard]] Ref<TStream> openFile(const String& url, bool readable, bool writeable);
 // openFile for reading.
+[[nodiscard]] Ref<TStream> readFile(const Ref<Object>& url);
 [[nodiscard]] Ref<TStream> readFile(const String& url);
 // openFile for writing; the game saves its preferences with it.
+[[nodiscard]] Ref<TStream> writeFile(const Ref<Object>& url);
 [[nodiscard]] Ref<TStream> writeFile(const String& url);
 
 // Everything behind a URL; empty when it cannot be opened.
 [[nodiscard]] std::vector<uint8_t> loadByteArray(const Ref<Object>& url);
 [[nodiscard]] std::vector<uint8_t> loadByteArray(const String& url);
-// Writes bytes to a URL and closes it; false when it cannot be opened.
-bool saveByteArray(const std::vector<uint8_t>& bytes, const String& url);
+// Writes bytes to a URL and closes it; false when it cannot be opened, and false without
+// opening it for 2^31 bytes or more, which no stream position can describe.
+bool saveByteArray(std::span<const uint8_t> bytes, const Ref<Object>& url);
+bool saveByteArray(std::span<const uint8_t> bytes, const String& url);
 // Everything behind a URL, one code unit per byte.
+[[nodiscard]] String loadText(const Ref<Object>& url);
 [[nodiscard]] String loadText(const String& url);
 // Text as bytes (low 8 bits of each code unit) to a URL; false when it cannot be opened.
+bool saveText(const String& text, const Ref<Object>& url);
 bool saveText(const String& text, const String& url);
 // Reads one serialised object from a URL; null when it cannot be opened.
+[[nodiscard]] Ref<Object> loadObject(const Ref<Object>& url);
 [[nodiscard]] Ref<Object> loadObject(const String& url);
 // Writes one serialised object to a URL; false when it cannot be opened.
+bool saveObject(const Ref<Object>& object, const Ref<Object>& url);
 bool saveObject(const Ref<Object>& object, const String& url);
 
 // Starts the stream module: registers the factories of the built-in schemes. Safe to call

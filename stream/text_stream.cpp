@@ -76,7 +76,7 @@ void TTextStream::endBinaryLineRead() {
     if (lineBytes == 0) return;
     int32_t byte = readRawByte();
     if (byte == 13) byte = readRawByte();
-    if (byte != 10) throw TStreamException("Malformed line terminator");
+    if (byte != 10) throw Error(MSG_MALFORMED_LINE_END);
     lineBytes = 0;
 }
 

@@ -9,9 +9,11 @@
 #include "stream/endian_stream.h"
 #include "stream/file_stream.h"
 #include "stream/text_stream.h"
+#include "tests/support/error_text.h"
 #include "tests/support/temp_dir.h"
 
 using namespace tandrel;
+using tandrel::test::errorOf;
 using tandrel::test::readFileBytes;
 using tandrel::test::TempDir;
 using tandrel::test::writeFileBytes;
@@ -225,8 +227,10 @@ TEST_F(StreamFactoryTest, DataSchemeCarriesSerialisedObjects) {
 
     EXPECT_TRUE(saveObject(nullptr, url));
     EXPECT_EQ(loadObject(url), nullptr);
-    EXPECT_THROW(saveObject(std::make_shared<Object>(), url), TStreamException);
-    EXPECT_THROW((void)loadObject(widenText(dir.file("objects"))), TStreamException)
+    EXPECT_EQ(errorOf([&] { saveObject(std::make_shared<Object>(), url); }),
+              "Unable to write object");
+    EXPECT_EQ(errorOf([&] { (void)loadObject(widenText(dir.file("objects"))); }),
+              "Unable to read object")
         << "a plain file stream cannot read objects";
 
     try {
@@ -246,4 +250,37 @@ TEST_F(StreamFactoryTest, DataSchemeCarriesSerialisedObjects) {
     } catch (const Error& e) {
         EXPECT_STREQ(e.what(), "Unrecognized DataType: nope!");
     }
+}
+
+TEST_F(StreamFactoryTest, WholeResourceHelpersTakeBanksAndOpenStreamsAsUrls) {
+    auto bank = std::make_shared<TBank>();
+    bank->bytes.assign(4, 0);
+    EXPECT_TRUE(saveByteArray(std::vector<uint8_t>{1, 2, 3, 4}, bank));
+    EXPECT_EQ(bank->bytes, (std::vector<uint8_t>{1, 2, 3, 4}));
+    EXPECT_TRUE(saveText(u"wxyz", bank));
+    EXPECT_EQ(loadText(bank), u"wxyz");
+    auto in = readFile(bank);
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->readString(4), u"wxyz");
+    auto out = writeFile(bank);
+    ASSERT_NE(out, nullptr);
+    out->writeString(u"ab");
+    EXPECT_EQ(bank->bytes, (std::vector<uint8_t>{'a', 'b', 'y', 'z'}));
+
+    auto sink = std::make_shared<tandrel::test::ScriptedStream>();
+    EXPECT_TRUE(saveText(u"text ", sink));
+    EXPECT_TRUE(saveByteArray(std::vector<uint8_t>{'b', 'y', 't', 'e', 's'}, sink));
+    EXPECT_EQ(sink->output, "text bytes") << "the stream stays open between the two saves";
+    EXPECT_EQ(loadText(std::make_shared<tandrel::test::ScriptedStream>("from a stream")),
+              u"from a stream");
+
+    auto point = std::make_shared<TPoint>();
+    point->x = 7, point->y = -8;
+    auto objects = std::make_shared<tandrel::test::ScriptedStream>();
+    EXPECT_TRUE(saveObject(point, TDataStream::create(objects)));
+    auto back = std::dynamic_pointer_cast<TPoint>(loadObject(
+        TDataStream::create(std::make_shared<tandrel::test::ScriptedStream>(objects->output))));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->x, 7);
+    EXPECT_EQ(back->y, -8);
 }

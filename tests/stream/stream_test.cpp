@@ -1,7 +1,12 @@
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "scripted_stream.h"
+#include "stream/data_stream.h"
 #include "stream/forwarding_stream.h"
+#include "stream/memory_stream.h"
+#include "stream/pixmap_loader.h"
+#include "stream/text_stream.h"
 
 using namespace tandrel;
 using tandrel::test::ScriptedStream;
@@ -16,26 +21,82 @@ TEST(Stream, RawDefaultsCannotTellPositionReadOrWrite) {
     try {
         bare.read(&byte, 1);
         FAIL();
-    } catch (const TStreamException& e) {
+    } catch (const Error& e) {
         EXPECT_STREQ(e.what(), "Stream is not readable");
     }
     try {
         bare.write(&byte, 1);
         FAIL();
-    } catch (const TStreamException& e) {
+    } catch (const Error& e) {
         EXPECT_STREQ(e.what(), "Stream is not writeable");
     }
     try {
         (void)bare.readObject();
         FAIL();
-    } catch (const TStreamException& e) {
+    } catch (const Error& e) {
         EXPECT_STREQ(e.what(), "Unable to read object");
     }
     try {
         bare.writeObject(nullptr);
         FAIL();
-    } catch (const TStreamException& e) {
+    } catch (const Error& e) {
         EXPECT_STREQ(e.what(), "Unable to write object");
+    }
+}
+
+namespace {
+
+// A stream that can tell its position but has no read of its own.
+class PositionOnly : public TStream {
+public:
+    int32_t position() override { return 0; }
+    int32_t seek(int32_t) override { return 0; }
+};
+
+} // namespace
+
+TEST(Stream, MisuseAndMalformedDataArePlainErrorsThatNoStreamHandlerSwallows) {
+    startPixmapLoaders();
+    TStream bare;
+    char bytes[40] = {};
+    const std::string badHexLine = std::string(64, '0') + " 00";
+    const std::string longTypeName("\xFF\xFF\x00\x00", 4);
+    struct Case {
+        const char* message;
+        std::function<void()> action;
+    };
+    const Case cases[] = {
+        {"Stream is not readable", [&] { bare.read(bytes, 1); }},
+        {"Stream is not writeable", [&] { bare.write(bytes, 1); }},
+        {"Unable to read object", [&] { (void)bare.readObject(); }},
+        {"Unable to write object", [&] { bare.writeObject(nullptr); }},
+        {"Malformed line terminator",
+         [&] {
+             TTextStream::createTextStream(std::make_shared<ScriptedStream>(badHexLine), TEXT_UTF8)
+                 ->readBytes(bytes, 33);
+         }},
+        {"Unable to write object",
+         [&] {
+             TDataStream::create(std::make_shared<ScriptedStream>())
+                 ->writeObject(std::make_shared<Object>());
+         }},
+        {"Unable to read object",
+         [&] {
+             (void)TDataStream::create(std::make_shared<ScriptedStream>(longTypeName))
+                 ->readObject();
+         }},
+        // The loader chain passes over stream failures only; misuse reaches the caller.
+        {"Stream is not readable", [&] { (void)loadPixmap(std::make_shared<PositionOnly>()); }},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.action();
+            ADD_FAILURE() << c.message << ": nothing raised";
+        } catch (const TStreamException& e) {
+            ADD_FAILURE() << c.message << ": raised as a stream exception (" << e.what() << ")";
+        } catch (const Error& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
     }
 }
 

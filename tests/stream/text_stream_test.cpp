@@ -121,7 +121,7 @@ TEST(TextStream, MalformedHexLineEndsAreRefused) {
         try {
             t.text->readBytes(back.data(), 33);
             FAIL() << "after " << after;
-        } catch (const TStreamException& e) {
+        } catch (const Error& e) {
             EXPECT_STREQ(e.what(), "Malformed line terminator");
         }
     }
@@ -140,8 +140,8 @@ TEST(TextStream, HostileBytesNeverFault) {
         std::vector<uint8_t> sink(5000);
         try {
             h.text->readBytes(sink.data(), 5000);
-        } catch (const TStreamException&) {
-            // a malformed hex line: the specified error
+        } catch (const Error& e) {
+            EXPECT_STREQ(e.what(), "Malformed line terminator");
         }
     }
     auto stalled = textOver(TEXT_UTF8, "ab");
