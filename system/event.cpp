@@ -67,7 +67,10 @@ Ref<TEvent> TEvent::create(int32_t id, Ref<Object> source, int32_t data, int32_t
 }
 
 void TEvent::emit() {
-    runHooks(emitEventHook(), shared_from_this());
+    Ref<TEvent> self = weak_from_this().lock();
+    // Hooks may keep what they get, so an event that no reference holds goes as a copy.
+    if (!self) self = std::make_shared<TEvent>(*this);
+    runHooks(emitEventHook(), std::move(self));
 }
 
 String eventName(int32_t id) {

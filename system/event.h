@@ -59,7 +59,8 @@ public:
     [[nodiscard]] static Ref<TEvent> create(int32_t id, Ref<Object> source = nullptr,
                                             int32_t data = 0, int32_t mods = 0, int32_t x = 0,
                                             int32_t y = 0, Ref<Object> extra = nullptr);
-    // Runs the event through the emit hook.
+    // Runs the event through the emit hook; an event that no reference holds (a local
+    // one) is run through as a copy, since the hooks may keep it.
     void emit();
     // "Name: data=D, mods=M, x=X, y=Y, extra=\"text\"".
     [[nodiscard]] String toText() const;

@@ -23,6 +23,7 @@ std::vector<Ref<THook>>& THookRegistry::list(int32_t id) {
 void THookRegistry::addHook(int32_t id, THookCallback callback, Ref<Object> context,
                             int32_t priority) {
     auto& hooks = list(id);
+    if (!callback) throw Error(MSG_NULL_FUNCTION); // refused now rather than called later
     auto hook = std::make_shared<THook>(THook{priority, callback, std::move(context)});
     auto at = std::find_if(hooks.begin(), hooks.end(),
                            [&](const Ref<THook>& h) { return h->priority < priority; });

@@ -32,7 +32,8 @@ public:
     // Hands out the next id, 0 first; fails with "Too many hook ids" beyond 255, and
     // keeps failing from then on.
     [[nodiscard]] int32_t allocHookId();
-    // Attaches a callback to an id, after every hook of the same or higher priority.
+    // Attaches a callback to an id, after every hook of the same or higher priority; a null
+    // callback fails with "Attempt to call uninitialized function pointer".
     void addHook(int32_t id, THookCallback callback, Ref<Object> context, int32_t priority);
     // Passes data through every hook of the id in order and returns the final data.
     Ref<Object> runHooks(int32_t id, Ref<Object> data);

@@ -82,3 +82,16 @@ TEST(Event, EmittingRunsTheEventThroughTheEmitHook) {
     EXPECT_EQ(seen[0], event);
     EXPECT_EQ(seen[1]->toText(), u"MouseMove: data=0, mods=2, x=10, y=20, extra=\"\"");
 }
+
+TEST(Event, AnEventHeldByNoReferenceIsEmittedAsACopy) {
+    seen.clear();
+    addHook(emitEventHook(), collect, nullptr, 0);
+    TEvent local;
+    local.id = EVENT_KEY_CHAR;
+    local.data = 'q';
+    EXPECT_NO_THROW(local.emit());
+    removeHook(emitEventHook(), collect);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].get(), &local) << "a hook may keep what it gets: never the local object";
+    EXPECT_EQ(seen[0]->toText(), u"KeyChar: data=113, mods=0, x=0, y=0, extra=\"\"");
+}

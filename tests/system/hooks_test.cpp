@@ -101,6 +101,17 @@ TEST(Hooks, IdsOutsideTheTableAreRefused) {
     EXPECT_THROW(hooks.removeHook(1000, record<'a'>), Error);
 }
 
+TEST(Hooks, AHookWithoutACallbackIsRefusedWhenAdded) {
+    THookRegistry hooks;
+    try {
+        hooks.addHook(0, nullptr, nullptr, 0);
+        ADD_FAILURE() << "a hook without a callback was added";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), MSG_NULL_FUNCTION);
+    }
+    EXPECT_EQ(run(hooks, 0), "") << "nothing was attached, so running the id calls nothing";
+}
+
 namespace {
 
 // Hooks that change the list of the id they run on.
