@@ -1,8 +1,10 @@
 #include "system/event_queue.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 
+#include "runtime/error.h"
 #include "system/hooks.h"
 #include "system/system_driver.h"
 
@@ -24,6 +26,7 @@ struct EventQueue {
     Ref<TEvent> nullEvent = std::make_shared<TEvent>();
     Ref<TEvent> current = nullEvent;
     std::map<const Object*, Handle> handles; // the object-to-number table
+    size_t sweepAt = 16;                     // table size at which gone objects are dropped
     int32_t lastHandle = 0;
 };
 
@@ -61,6 +64,7 @@ void startEventQueue() {
 }
 
 void queueEvent(const Ref<TEvent>& event, bool update) {
+    if (!event) throw Error(MSG_NULL_OBJECT);
     auto& q = queue();
     if (update) {
         for (uint32_t at = q.get; at != q.put; ++at) {
@@ -135,10 +139,20 @@ int32_t currentEventSourceHandle() {
     const auto& source = currentEvent()->source;
     if (!source) return 0;
     auto& q = queue();
+    // Entries of objects that are gone are dropped whenever the table has doubled since the
+    // last sweep: the table stays in proportion to the live sources, at a constant cost a call.
+    if (q.handles.size() >= q.sweepAt) {
+        std::erase_if(q.handles, [](const auto& entry) { return entry.second.object.expired(); });
+        q.sweepAt = std::max<size_t>(16, q.handles.size() * 2);
+    }
     auto& handle = q.handles[source.get()];
     // An address may be reused by a new object once the old one is gone: new number then.
     if (handle.number == 0 || handle.object.expired()) handle = Handle{source, ++q.lastHandle};
     return handle.number;
+}
+
+size_t sourceHandleTableSize() {
+    return queue().handles.size();
 }
 
 } // namespace tandrel

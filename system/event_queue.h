@@ -14,7 +14,8 @@ inline constexpr int32_t EVENT_QUEUE_SIZE = 256;
 void startEventQueue();
 
 // Appends an event; with update, merges it into a pending event of the same id and the
-// very same source instead. A full queue drops it.
+// very same source instead. A full queue drops it. A null event fails with "Attempt to
+// access field or method of Null object".
 void queueEvent(const Ref<TEvent>& event, bool update);
 // The oldest pending event, left pending; pumps once when none is. Null when still none.
 [[nodiscard]] Ref<TEvent> peekQueuedEvent();
@@ -37,5 +38,8 @@ int32_t waitQueuedEvent();
 [[nodiscard]] Ref<Object> currentEventSource();
 // A number for the source object: the same object always gives the same number, null 0.
 [[nodiscard]] int32_t currentEventSourceHandle();
+// Entries in the table behind those numbers: the live sources, and at most as many again
+// that are gone and not yet dropped.
+[[nodiscard]] size_t sourceHandleTableSize();
 
 } // namespace tandrel

@@ -1,3 +1,4 @@
+#include "runtime/error.h"
 #include "system/event_queue.h"
 #include "system/system_driver.h"
 #include "virtual_system.h"
@@ -88,4 +89,36 @@ TEST_F(EventQueue, SourceHandlesAreStablePerObject) {
     EXPECT_NE(ha, 0);
     EXPECT_NE(ha, hb);
     EXPECT_EQ(currentEventSourceHandle(), ha);
+}
+
+TEST_F(EventQueue, QueueingNoEventIsRefusedAtTheCall) {
+    for (const bool update : {false, true}) {
+        try {
+            queueEvent(nullptr, update);
+            ADD_FAILURE() << "a null event was queued, update " << update;
+        } catch (const Error& e) {
+            EXPECT_STREQ(e.what(), MSG_NULL_OBJECT);
+        }
+    }
+    emitSystemEvent(EVENT_TIMER_TICK, nullptr, 4);
+    EXPECT_EQ(takeQueuedEvent(), EVENT_TIMER_TICK) << "the queue works on";
+    EXPECT_EQ(takeQueuedEvent(), 0);
+}
+
+TEST_F(EventQueue, TheHandleTableLetsGoOfSourcesThatAreGone) {
+    auto kept = std::make_shared<Object>();
+    emitSystemEvent(EVENT_GADGET_ACTION, kept);
+    takeQueuedEvent();
+    const int32_t keptHandle = currentEventSourceHandle();
+    // Each short-lived source is held only by its event, which the ring lets go of once its
+    // slot is reused: at most one ring's worth of them (and the current one) stay alive.
+    for (int i = 0; i < 2000; ++i) {
+        emitSystemEvent(EVENT_KEY_DOWN, std::make_shared<Object>());
+        takeQueuedEvent();
+        ASSERT_NE(currentEventSourceHandle(), 0);
+    }
+    EXPECT_LE(sourceHandleTableSize(), 2u * (EVENT_QUEUE_SIZE + 2));
+    emitSystemEvent(EVENT_GADGET_ACTION, kept);
+    takeQueuedEvent();
+    EXPECT_EQ(currentEventSourceHandle(), keptHandle) << "a live source keeps its number";
 }
