@@ -1,5 +1,6 @@
 #include "stream/file_stream.h"
 
+#include <algorithm>
 #include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +53,7 @@ void TFileStream::switchDirection(bool writing) {
 }
 
 int32_t TFileStream::read(void* buffer, int32_t count) {
+    count = std::min(count, INT32_MAX - position_);
     if (!file_ || count <= 0) return 0;
     switchDirection(false);
     auto n = static_cast<int32_t>(std::fread(buffer, 1, static_cast<size_t>(count), file_));
@@ -60,6 +62,7 @@ int32_t TFileStream::read(void* buffer, int32_t count) {
 }
 
 int32_t TFileStream::write(const void* buffer, int32_t count) {
+    count = std::min(count, INT32_MAX - position_);
     if (!file_ || count <= 0) return 0;
     switchDirection(true);
     auto n = static_cast<int32_t>(std::fwrite(buffer, 1, static_cast<size_t>(count), file_));

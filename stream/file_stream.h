@@ -12,6 +12,8 @@ inline constexpr int32_t FILE_MODE_READ = 1;
 inline constexpr int32_t FILE_MODE_WRITE = 2;
 inline constexpr int32_t FILE_MODE_READ_WRITE = 3;
 
+// Offsets are 32-bit: a longer file reports size 2^31 - 1, and a read or write stops short
+// rather than move the position past 2^31 - 1.
 class TFileStream : public TStream {
 public:
     ~TFileStream() override;

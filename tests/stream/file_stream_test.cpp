@@ -98,3 +98,39 @@ TEST(FileStream, SeekTellsWhereItLanded) {
     EXPECT_EQ(stream->seek(10), 10);
     EXPECT_EQ(stream->eof(), 1);
 }
+
+TEST(FileStream, NoTransferPassesTheLargestPosition) {
+    // Sparse files: only the few bytes near 2^31 are ever stored.
+    struct Case {
+        const char* what;
+        off_t fileSize;
+        bool writing;
+        int32_t start, count, moved;
+    };
+    const off_t threeGiB = off_t(3) << 30;
+    const Case cases[] = {
+        {"a write that would pass the limit is cut short", 0, true, INT32_MAX - 10, 20, 10},
+        {"a write at the limit stores nothing", 0, true, INT32_MAX, 5, 0},
+        {"a read in a longer file stops at the limit", threeGiB, false, INT32_MAX - 4, 16, 4},
+        {"a read at the limit gives nothing", threeGiB, false, INT32_MAX, 16, 0},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        writeFileBytes(dir.file("big"), "");
+        ASSERT_EQ(truncate(dir.file("big").c_str(), c.fileSize), 0);
+        auto stream = TFileStream::openPath(widenText(dir.file("big")), true, c.writing);
+        ASSERT_NE(stream, nullptr) << c.what;
+        if (!c.writing) {
+            EXPECT_EQ(stream->size(), INT32_MAX) << c.what << ": longer files are cut";
+        }
+        ASSERT_EQ(stream->seek(c.start), c.start) << c.what;
+        std::vector<char> bytes(static_cast<size_t>(c.count), 'b');
+        const int32_t n =
+            c.writing ? stream->write(bytes.data(), c.count) : stream->read(bytes.data(), c.count);
+        EXPECT_EQ(n, c.moved) << c.what;
+        EXPECT_EQ(stream->position(), c.start + c.moved) << c.what;
+        if (!c.writing) {
+            EXPECT_EQ(stream->eof(), 1) << c.what;
+        }
+    }
+}

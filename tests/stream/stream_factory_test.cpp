@@ -1,5 +1,6 @@
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "scripted_stream.h"
@@ -176,6 +177,20 @@ TEST_F(StreamFactoryTest, WholeResourceHelpers) {
     EXPECT_TRUE(loadByteArray(u"incbin::absent").empty());
     EXPECT_FALSE(saveText(u"x", u"incbin::images/back.png"));
     EXPECT_FALSE(saveByteArray(bytes, widenText(dir.file("no/such/folder"))));
+}
+
+TEST_F(StreamFactoryTest, SaveByteArrayRefusesWhatNoStreamPositionCanDescribe) {
+    // 2^31 bytes of address space that is never touched: the refusal comes before any read.
+    const size_t size = size_t(1) << 31;
+    void* block =
+        mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(block, MAP_FAILED);
+    TempDir dir;
+    writeFileBytes(dir.file("kept"), "old");
+    EXPECT_FALSE(saveByteArray(std::span(static_cast<const uint8_t*>(block), size),
+                               widenText(dir.file("kept"))));
+    EXPECT_EQ(readFileBytes(dir.file("kept")), "old") << "the file is not even opened";
+    munmap(block, size);
 }
 
 namespace {
