@@ -65,6 +65,7 @@ inline constexpr int32_t VK_LCONTROL = 0xA2;
 inline constexpr int32_t VK_RCONTROL = 0xA3;
 inline constexpr int32_t VK_LMENU = 0xA4;
 inline constexpr int32_t VK_RMENU = 0xA5;
+inline constexpr int32_t VK_UNMAPPED = 0xFF; // a key without a code of its own
 
 // lParam bits of a key message.
 inline constexpr int64_t KEY_EXTENDED_BIT = int64_t(1) << 24;

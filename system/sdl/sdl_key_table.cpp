@@ -39,6 +39,74 @@ constexpr KeypadKey KEYPAD[11] = {
     {0x6E, 0x2E, 0x53}, // . / Delete
 };
 
+// Keys without a virtual-key code of ours: VK_UNMAPPED with their set-1 scan code where the
+// key has one, else scan code 0, so that their messages still tell them apart.
+TKeyCode scanCodeOnly(SDL_Scancode scancode) {
+    switch (scancode) {
+    case SDL_SCANCODE_KP_EQUALS:
+        return key(VK_UNMAPPED, 0x59);
+    case SDL_SCANCODE_KP_COMMA:
+        return key(VK_UNMAPPED, 0x7E);
+    case SDL_SCANCODE_SYSREQ:
+        return key(VK_UNMAPPED, 0x54);
+    case SDL_SCANCODE_INTERNATIONAL1:
+        return key(VK_UNMAPPED, 0x73);
+    case SDL_SCANCODE_INTERNATIONAL2:
+        return key(VK_UNMAPPED, 0x70);
+    case SDL_SCANCODE_INTERNATIONAL3:
+        return key(VK_UNMAPPED, 0x7D);
+    case SDL_SCANCODE_INTERNATIONAL4:
+        return key(VK_UNMAPPED, 0x79);
+    case SDL_SCANCODE_INTERNATIONAL5:
+        return key(VK_UNMAPPED, 0x7B);
+    case SDL_SCANCODE_LANG3:
+        return key(VK_UNMAPPED, 0x78);
+    case SDL_SCANCODE_LANG4:
+        return key(VK_UNMAPPED, 0x77);
+    case SDL_SCANCODE_LANG5:
+        return key(VK_UNMAPPED, 0x76);
+    case SDL_SCANCODE_UNDO:
+        return key(VK_UNMAPPED, 0x08, true);
+    case SDL_SCANCODE_CUT:
+        return key(VK_UNMAPPED, 0x17, true);
+    case SDL_SCANCODE_COPY:
+        return key(VK_UNMAPPED, 0x18, true);
+    case SDL_SCANCODE_PASTE:
+        return key(VK_UNMAPPED, 0x0A, true);
+    case SDL_SCANCODE_HELP:
+        return key(VK_UNMAPPED, 0x3B, true);
+    case SDL_SCANCODE_POWER:
+        return key(VK_UNMAPPED, 0x5E, true);
+    case SDL_SCANCODE_SLEEP:
+        return key(VK_UNMAPPED, 0x5F, true);
+    case SDL_SCANCODE_CALCULATOR:
+        return key(VK_UNMAPPED, 0x21, true);
+    case SDL_SCANCODE_WWW:
+    case SDL_SCANCODE_AC_HOME:
+        return key(VK_UNMAPPED, 0x32, true);
+    case SDL_SCANCODE_AC_SEARCH:
+        return key(VK_UNMAPPED, 0x65, true);
+    case SDL_SCANCODE_AC_BOOKMARKS:
+        return key(VK_UNMAPPED, 0x66, true);
+    case SDL_SCANCODE_AC_REFRESH:
+        return key(VK_UNMAPPED, 0x67, true);
+    case SDL_SCANCODE_AC_STOP:
+        return key(VK_UNMAPPED, 0x68, true);
+    case SDL_SCANCODE_AC_FORWARD:
+        return key(VK_UNMAPPED, 0x69, true);
+    case SDL_SCANCODE_AC_BACK:
+        return key(VK_UNMAPPED, 0x6A, true);
+    case SDL_SCANCODE_COMPUTER:
+        return key(VK_UNMAPPED, 0x6B, true);
+    case SDL_SCANCODE_MAIL:
+        return key(VK_UNMAPPED, 0x6C, true);
+    case SDL_SCANCODE_MEDIASELECT:
+        return key(VK_UNMAPPED, 0x6D, true);
+    default:
+        return key(VK_UNMAPPED, 0);
+    }
+}
+
 // Every key that is not a letter, a keypad digit or a function key, by position.
 TKeyCode positionalKey(SDL_Scancode scancode) {
     switch (scancode) {
@@ -156,7 +224,7 @@ TKeyCode positionalKey(SDL_Scancode scancode) {
     case SDL_SCANCODE_RGUI:
         return key(VK_RWIN, 0x5C, true);
     default:
-        return {};
+        return scanCodeOnly(scancode);
     }
 }
 

@@ -9,10 +9,26 @@ namespace tandrel {
 
 namespace {
 
+// The control character a key types, or 0: Backspace 8, Tab 9, Return 13, Escape 27; with
+// Control (and no Alt) a letter its place in the alphabet, Return 10 and Backspace 127.
+int32_t controlCharacter(int32_t virtualKey, bool control) {
+    if (control && virtualKey >= 'A' && virtualKey <= 'Z') return virtualKey - 'A' + 1;
+    switch (virtualKey) {
+    case VK_BACK:
+        return control ? 127 : 8;
+    case VK_RETURN:
+        return control ? 10 : 13;
+    case VK_TAB:
+    case VK_ESCAPE:
+        return virtualKey;
+    default:
+        return 0;
+    }
+}
+
 void keyMessages(const SDL_KeyboardEvent& key, TWindowHandle window,
                  std::vector<TWindowMessage>& out) {
     const TKeyCode code = keyCodeOf(key.keysym);
-    if (code.virtualKey == 0) return;
     const bool down = key.type == SDL_KEYDOWN;
     // SDL's modifier state already leaves out an Alt key being released; the Alt key itself
     // is a system key in both directions.
@@ -26,10 +42,11 @@ void keyMessages(const SDL_KeyboardEvent& key, TWindowHandle window,
     const bool previouslyDown = down ? key.repeat != 0 : true;
     out.push_back({window, message, static_cast<uint64_t>(code.virtualKey),
                    keyLParam(code.scanCode, code.extended, previouslyDown, !down)});
+    if (!down) return;
     // These keys type a character that SDL does not report as text.
-    const int32_t vk = code.virtualKey;
-    if (down && (vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE)) {
-        out.push_back({window, system ? WM_SYSCHAR : WM_CHAR, static_cast<uint64_t>(vk),
+    const int32_t typed = controlCharacter(code.virtualKey, control && !alt);
+    if (typed != 0) {
+        out.push_back({window, system ? WM_SYSCHAR : WM_CHAR, static_cast<uint64_t>(typed),
                        keyLParam(code.scanCode, code.extended, previouslyDown, false)});
     }
 }

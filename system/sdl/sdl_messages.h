@@ -14,8 +14,10 @@ namespace tandrel {
 // The messages for one event, in order, for the window it belongs to:
 // - key down/up: WM_KEYDOWN/WM_KEYUP, or WM_SYSKEYDOWN/WM_SYSKEYUP for Alt (without
 //   Control) and F10; wParam the virtual-key code, lParam keyLParam(scan code, extended,
-//   previously down, released) with SDL's repeat as "previously down". Key down of
-//   Backspace, Tab, Return and Escape adds their character message (8, 9, 13, 27).
+//   previously down, released) with SDL's repeat as "previously down"; a key without a
+//   code gives VK_UNMAPPED. Key down of Backspace, Tab, Return and Escape adds their
+//   character message (8, 9, 13, 27); with Control and no Alt a letter adds 1..26, Return
+//   10 and Backspace 127 (SDL reports none of these as text).
 // - text input: one WM_CHAR per UTF-16 code unit.
 // - buttons, motion: WM_L/R/MBUTTONDOWN/UP and WM_MOUSEMOVE with pointLParam(x, y).
 // - wheel: WM_MOUSEWHEEL with wheelWParam of 120 a notch, positive away from the user.

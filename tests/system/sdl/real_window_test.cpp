@@ -128,12 +128,13 @@ TEST_F(RealWindow, KeysArriveWithTheirKeyCodes) {
 TEST_F(RealWindow, TypedTextAndTheControlKeysArriveAsCharacters) {
     ASSERT_TRUE(xdotool({"type", "Hi!"}));
     ASSERT_TRUE(xdotool({"key", "Return", "BackSpace", "Tab", "Escape"}));
+    ASSERT_TRUE(xdotool({"key", "ctrl+a", "ctrl+z", "ctrl+Return", "ctrl+BackSpace", "x"}));
     std::vector<int32_t> typed;
     waitUntil([&] {
         for (int32_t c = nextKeyChar(); c != 0; c = nextKeyChar()) typed.push_back(c);
-        return typed.size() >= 7;
+        return typed.size() >= 12;
     });
-    EXPECT_EQ(typed, (std::vector<int32_t>{'H', 'i', '!', 13, 8, 9, 27}));
+    EXPECT_EQ(typed, (std::vector<int32_t>{'H', 'i', '!', 13, 8, 9, 27, 1, 26, 10, 127, 'x'}));
 }
 
 TEST_F(RealWindow, LeftAndRightModifiersHaveCodesOfTheirOwn) {
