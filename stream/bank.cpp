@@ -4,10 +4,13 @@ namespace tandrel {
 
 Ref<TBankStream> TBankStream::create(Ref<TBank> bank, bool readable, bool writeable) {
     auto stream = std::make_shared<TBankStream>();
-    stream->attach(bank->bytes.data(), static_cast<int32_t>(bank->bytes.size()), readable,
-                   writeable);
+    stream->attach(nullptr, 0, readable, writeable); // the bytes come from block()
     stream->bank_ = std::move(bank);
     return stream;
+}
+
+std::span<uint8_t> TBankStream::block() {
+    return bank_->bytes;
 }
 
 Ref<TStream> TBankStreamFactory::createStream(const Ref<Object>& url, const String&, const String&,

@@ -1,36 +1,50 @@
 #include "stream/memory_stream.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace tandrel {
 
+std::span<uint8_t> TMemoryStream::block() {
+    return {data_, static_cast<size_t>(size_)};
+}
+
+int32_t TMemoryStream::clampedSize(std::span<uint8_t> bytes) {
+    const auto size = static_cast<int32_t>(std::min<size_t>(bytes.size(), INT32_MAX));
+    position_ = std::min(position_, size);
+    return size;
+}
+
 int32_t TMemoryStream::position() {
+    (void)clampedSize(block());
     return position_;
 }
 int32_t TMemoryStream::size() {
-    return size_;
+    return clampedSize(block());
 }
 
 int32_t TMemoryStream::seek(int32_t p) {
-    position_ = std::clamp(p, 0, size_);
+    position_ = std::clamp(p, 0, clampedSize(block()));
     return position_;
 }
 
 int32_t TMemoryStream::read(void* buffer, int32_t count) {
     if (count <= 0 || !readable_) return 0;
-    count = std::min(count, size_ - position_);
+    const auto bytes = block();
+    count = std::min(count, clampedSize(bytes) - position_);
     if (count <= 0) return 0;
-    std::memcpy(buffer, data_ + position_, static_cast<size_t>(count));
+    std::memcpy(buffer, bytes.data() + position_, static_cast<size_t>(count));
     position_ += count;
     return count;
 }
 
 int32_t TMemoryStream::write(const void* buffer, int32_t count) {
     if (count <= 0 || !writeable_) return 0;
-    count = std::min(count, size_ - position_);
+    const auto bytes = block();
+    count = std::min(count, clampedSize(bytes) - position_);
     if (count <= 0) return 0;
-    std::memcpy(data_ + position_, buffer, static_cast<size_t>(count));
+    std::memcpy(bytes.data() + position_, buffer, static_cast<size_t>(count));
     position_ += count;
     return count;
 }

@@ -299,3 +299,26 @@ TEST_F(StreamFactoryTest, WholeResourceHelpersTakeBanksAndOpenStreamsAsUrls) {
     EXPECT_EQ(back->x, 7);
     EXPECT_EQ(back->y, -8);
 }
+
+TEST_F(StreamFactoryTest, BankStreamsFollowTheirBankWhenItIsResized) {
+    auto bank = std::make_shared<TBank>();
+    bank->bytes.assign(8, 'a');
+    auto stream = openStream(bank, true, true);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->readString(4), u"aaaa");
+    bank->bytes.assign(1 << 16, 'b'); // the bytes move to a new block
+    EXPECT_EQ(stream->size(), 1 << 16);
+    EXPECT_EQ(stream->readString(4), u"bbbb");
+    stream->writeString(u"cc");
+    EXPECT_EQ(std::string(bank->bytes.begin() + 7, bank->bytes.begin() + 11), "bccb");
+
+    bank->bytes.resize(2); // shrinks below the stream's position
+    EXPECT_EQ(stream->size(), 2);
+    EXPECT_EQ(stream->position(), 2);
+    EXPECT_EQ(stream->eof(), 1);
+    uint8_t byte = 0;
+    EXPECT_EQ(stream->read(&byte, 1), 0);
+    EXPECT_EQ(stream->write(&byte, 1), 0);
+    EXPECT_EQ(stream->seek(1), 1);
+    EXPECT_EQ(stream->readByte(), 'b');
+}
