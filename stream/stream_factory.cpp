@@ -14,9 +14,13 @@ namespace tandrel {
 
 namespace {
 
-std::vector<Ref<TStreamFactory>>& factories() {
-    static std::vector<Ref<TStreamFactory>> chain; // oldest first; asked from the back
-    return chain;
+// The newest factory; a plain pointer, so that it outlives every factory at exit.
+TStreamFactory* chainHead = nullptr;
+
+// The factories that live for the whole run.
+std::vector<Ref<TStreamFactory>>& keptFactories() {
+    static std::vector<Ref<TStreamFactory>> kept;
+    return kept;
 }
 
 constexpr std::u16string_view SCHEME_SEPARATOR = u"::";
@@ -29,8 +33,21 @@ String lowerAscii(String text) {
 
 } // namespace
 
+TStreamFactory::TStreamFactory() : next_(chainHead) {
+    chainHead = this;
+}
+
+TStreamFactory::~TStreamFactory() {
+    for (TStreamFactory** link = &chainHead; *link; link = &(*link)->next_) {
+        if (*link == this) {
+            *link = next_;
+            break;
+        }
+    }
+}
+
 void registerStreamFactory(Ref<TStreamFactory> factory) {
-    factories().push_back(std::move(factory));
+    keptFactories().push_back(std::move(factory));
 }
 
 Ref<TStream> openStream(const Ref<Object>& url, bool readable, bool writeable) {
@@ -45,9 +62,8 @@ Ref<TStream> openStream(const Ref<Object>& url, bool readable, bool writeable) {
         scheme = lowerAscii(string.substr(0, separator));
         path = string.substr(separator + SCHEME_SEPARATOR.size());
     }
-    const auto& chain = factories();
-    for (auto at = chain.rbegin(); at != chain.rend(); ++at)
-        if (auto stream = (*at)->createStream(url, scheme, path, readable, writeable))
+    for (TStreamFactory* factory = chainHead; factory; factory = factory->next_)
+        if (auto stream = factory->createStream(url, scheme, path, readable, writeable))
             return stream;
     return nullptr;
 }

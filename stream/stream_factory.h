@@ -10,17 +10,30 @@
 
 namespace tandrel {
 
-// Recognises its own schemes (or URL objects) and opens streams for them.
+// Recognises its own schemes (or URL objects) and opens streams for them. Making a factory
+// links it in front of the chain that openStream asks, newest first; destroying it unlinks
+// it. No factory exists outside the chain.
 class TStreamFactory : public Object {
 public:
+    TStreamFactory();
+    TStreamFactory(const TStreamFactory&) = delete;
+    TStreamFactory& operator=(const TStreamFactory&) = delete;
+    ~TStreamFactory() override;
+
     // A new stream for the URL, or null when this factory does not handle it. url is the
     // object exactly as it was handed to openStream; scheme is lower-cased.
     [[nodiscard]] virtual Ref<TStream> createStream(const Ref<Object>& url, const String& scheme,
                                                     const String& path, bool readable,
                                                     bool writeable) = 0;
+
+private:
+    friend Ref<TStream> openStream(const Ref<Object>& url, bool readable, bool writeable);
+
+    TStreamFactory* next_ = nullptr; // the factory made before this one
 };
 
-// Puts a factory at the head of the chain: the newest factory is asked first.
+// Keeps a factory for the whole run, as the start functions do with theirs; it has been in
+// the chain since it was made.
 void registerStreamFactory(Ref<TStreamFactory> factory);
 
 // Opens a URL: a stream gives a view of it that does not close it; a string with "::" is

@@ -9,6 +9,7 @@
 #include "stream/embedded_files.h"
 #include "stream/endian_stream.h"
 #include "stream/file_stream.h"
+#include "stream/memory_stream.h"
 #include "stream/text_stream.h"
 #include "tests/support/error_text.h"
 #include "tests/support/temp_dir.h"
@@ -321,4 +322,37 @@ TEST_F(StreamFactoryTest, BankStreamsFollowTheirBankWhenItIsResized) {
     EXPECT_EQ(stream->write(&byte, 1), 0);
     EXPECT_EQ(stream->seek(1), 1);
     EXPECT_EQ(stream->readByte(), 'b');
+}
+
+namespace {
+
+// Answers the scheme "probe" with the ten bytes, and counts how often it is asked.
+class ProbeFactory : public TStreamFactory {
+public:
+    Ref<TStream> createStream(const Ref<Object>&, const String& scheme, const String&, bool,
+                              bool) override {
+        ++asked;
+        return scheme == u"probe" ? TMemoryStream::create(TEN_BYTES, 10) : nullptr;
+    }
+    int asked = 0;
+};
+
+} // namespace
+
+TEST_F(StreamFactoryTest, AFactoryIsAskedFromItsCreationUntilItIsDestroyed) {
+    EXPECT_EQ(readStream(u"probe::x"), nullptr);
+    {
+        auto probe = std::make_shared<ProbeFactory>();
+        auto stream = readStream(u"probe::x");
+        ASSERT_NE(stream, nullptr) << "made and never registered, yet asked";
+        EXPECT_EQ(stream->readByte(), '0');
+        EXPECT_EQ(probe->asked, 1);
+        auto newer = std::make_shared<ProbeFactory>();
+        EXPECT_NE(readStream(u"probe::x"), nullptr);
+        EXPECT_EQ(newer->asked, 1);
+        EXPECT_EQ(probe->asked, 1) << "the newest factory answers first";
+        EXPECT_NE(readStream(u"incbin::images/back.png"), nullptr);
+        EXPECT_EQ(probe->asked, 2) << "asked before the built-in schemes";
+    }
+    EXPECT_EQ(readStream(u"probe::x"), nullptr) << "a destroyed factory is no longer asked";
 }
