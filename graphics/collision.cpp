@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "graphics/draw2d.h"
 
@@ -101,19 +102,30 @@ bool solidAt(const TQuad& quad, const Span& span, float x) {
     return static_cast<uint32_t>(p.readPixel(px, py)) >> 31;
 }
 
+// The pixel row or column holding a coordinate, or the one next to it (up: the one holding a
+// coordinate just above). Limited so that the conversion is defined for any coordinate.
+int64_t pixelIndex(float coordinate, bool up) {
+    constexpr float LIMIT = 0x1p62f;
+    const float index = up ? std::ceil(coordinate) : std::floor(coordinate);
+    return static_cast<int64_t>(std::clamp(index, -LIMIT, LIMIT));
+}
+
 bool quadsHit(const TQuad& a, const TQuad& b) {
-    if (a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY) return false;
+    if (!(a.maxX >= b.minX && b.maxX >= a.minX && a.maxY >= b.minY && b.maxY >= a.minY))
+        return false; // apart, or not a number
     const float top = std::max(a.minY, b.minY), bottom = std::min(a.maxY, b.maxY);
-    // Pixel rows are sampled at their centres; a touching pair is sampled on the edge.
-    for (float row = std::floor(top) + 0.5f; row <= std::ceil(bottom) + 0.5f; row += 1) {
-        const float y = std::clamp(row, top, bottom);
+    // Pixel rows are sampled at their centres; a touching pair is sampled on the edge. The
+    // counters are integers: far from the origin a float stepped by 1 stops moving.
+    const int64_t lastRow = pixelIndex(bottom, true);
+    for (int64_t row = pixelIndex(top, false); row <= lastRow; ++row) {
+        const float y = std::clamp(static_cast<float>(row) + 0.5f, top, bottom);
         const Span sa = spanAt(a, y), sb = spanAt(b, y);
         if (sa.empty || sb.empty) continue;
         const float left = std::max(sa.left.x, sb.left.x), right = std::min(sa.right.x, sb.right.x);
-        if (left > right) continue;
-        for (float column = std::floor(left) + 0.5f; column <= std::ceil(right) + 0.5f;
-             column += 1) {
-            const float x = std::clamp(column, left, right);
+        if (!(left <= right)) continue;
+        const int64_t lastColumn = pixelIndex(right, true);
+        for (int64_t column = pixelIndex(left, false); column <= lastColumn; ++column) {
+            const float x = std::clamp(static_cast<float>(column) + 0.5f, left, right);
             if (solidAt(a, sa, x) && solidAt(b, sb, x)) return true;
         }
     }

@@ -62,3 +62,21 @@ TEST_F(Collisions, RotatedImagesCollideWhereTheyAreDrawnAndTheStateIsRestored) {
     getScale(sx, sy);
     EXPECT_EQ(sx, 1);
 }
+
+// Far from the origin floats are 2 (at 2^24) to 64 (at 10^9) apart, yet the pixel test goes
+// row by row and column by column to the end: 256 x 256 images with their left half solid,
+// and a solid 64 x 64 one over the solid or the transparent half.
+TEST_F(Collisions, ImagesFarFromTheOriginAreTestedToTheEnd) {
+    auto pixmap = TPixmap::createPixmap(256, 256, PIXEL_RGBA8888);
+    for (int32_t y = 0; y < 256; ++y)
+        for (int32_t x = 0; x < 256; ++x) pixmap->writePixel(x, y, x < 128 ? -1 : 0x7FFFFFFF);
+    auto big = TImage::loadImageObject(pixmap, 0, 0, 0, 0);
+    auto small = TImage::loadImageObject(TPixmap::createPixmap(64, 64, PIXEL_RGB888), 0, 0, 0, 0);
+    for (const float at : {16777216.0f, 1e9f, -1e9f}) {
+        SCOPED_TRACE(at);
+        EXPECT_TRUE(imagesCollide(*big, at, at, 0, *small, at + 64, at + 128, 0)) << "solid half";
+        EXPECT_FALSE(imagesCollide(*big, at, at, 0, *small, at + 192, at + 128, 0))
+            << "transparent half";
+        EXPECT_TRUE(imagesCollide(*big, at, at, 0, *big, at, at, 0)) << "the same place";
+    }
+}
