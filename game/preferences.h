@@ -20,7 +20,10 @@ void readPreferences(THand& player, const String& prefsPath);
 
 // Saves the player's money as "<decimal>\r\n". The file is replaced whole (written beside
 // it, put on disk, renamed over it), so a save that fails or is cut short leaves the
-// previous money. On failure prints "Failed to open file " and the path.
+// previous money; the new file keeps the old one's permission bits, and a symbolic link
+// stays a link, the file it points to being the one replaced. On failure prints
+// "Failed to open file " and the path, whose bytes are read as UTF-8 (a character beyond
+// three bytes, or a byte outside UTF-8, prints as U+FFFD).
 void savePreferences(const THand& player, const String& prefsPath);
 
 } // namespace blackjack

@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "game/preferences.h"
 #include "tests/support/temp_dir.h"
@@ -123,6 +125,105 @@ TEST(Preferences, AFailedSaveKeepsThePreviousMoneyAndSaysSo) {
     testing::internal::CaptureStdout();
     savePreferences(player, u"");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to open file \r\n");
+}
+
+// Replacing the file keeps what the user set on it: its permission bits, whatever the
+// umask, and a symbolic link, whose target is the file replaced (the temporary file made
+// beside the target, so nothing is left in either folder).
+TEST(Preferences, ASaveKeepsTheFilesModeAndSymbolicLinks) {
+    for (const mode_t mode : {0600, 0640, 0664}) {
+        TempDir dir;
+        const std::string path = dir.file("BlackjackPrefs.txt");
+        writeFileBytes(path, "10\r\n");
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        EXPECT_EQ(savedBytes(20, path), "20\r\n");
+        struct stat info {};
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode) << std::oct << mode;
+    }
+
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links; // link -> target, in order
+        std::string file;                                       // the file finally named
+        bool exists;                                            // before the save
+    };
+    const Case cases[] = {
+        {"relative link into another folder",
+         {{"prefs", "real/BlackjackPrefs.txt"}},
+         "real/BlackjackPrefs.txt",
+         true},
+        {"absolute link",
+         {{"prefs", "@/real/BlackjackPrefs.txt"}},
+         "real/BlackjackPrefs.txt",
+         true},
+        {"chain of two links",
+         {{"prefs", "middle"}, {"middle", "real/BlackjackPrefs.txt"}},
+         "real/BlackjackPrefs.txt",
+         true},
+        {"link to a file not made yet",
+         {{"prefs", "real/BlackjackPrefs.txt"}},
+         "real/BlackjackPrefs.txt",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ASSERT_EQ(mkdir(dir.file("real").c_str(), 0755), 0);
+        const std::string file = dir.file(c.file);
+        if (c.exists) {
+            writeFileBytes(file, "10\r\n");
+            ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+        }
+        for (const auto& [link, target] : c.links) {
+            const std::string to =
+                target[0] == '@' ? dir.path().string() + target.substr(1) : target;
+            ASSERT_EQ(symlink(to.c_str(), dir.file(link).c_str()), 0);
+        }
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(savedBytes(30, dir.file("prefs")), "30\r\n");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(readFileBytes(file), "30\r\n");
+        for (const auto& [link, target] : c.links) {
+            struct stat info {};
+            ASSERT_EQ(lstat(dir.file(link).c_str(), &info), 0);
+            EXPECT_TRUE(S_ISLNK(info.st_mode)) << link << " is still a link";
+        }
+        struct stat info {};
+        ASSERT_EQ(stat(file.c_str(), &info), 0);
+        if (c.exists) {
+            EXPECT_EQ(info.st_mode & 07777, 0600u) << "the target keeps its mode";
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}),
+                  static_cast<long>(c.links.size()) + 1);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("real")), {}), 1);
+    }
+}
+
+// The failure line shows a path with letters beyond ASCII as they are (the file system's
+// bytes are UTF-8), and a byte that is not UTF-8 as U+FFFD.
+TEST(Preferences, TheFailureLinePrintsAPathBeyondASCII) {
+    TempDir dir;
+    writeFileBytes(dir.file("blocker"), "a file where a folder should be");
+    struct Case {
+        std::string name;    // the last part of the path, as bytes
+        std::string printed; // as it is printed
+    };
+    const Case cases[] = {
+        {"J\xC3\xB6rg", "J\xC3\xB6rg"},                             // two-byte letter
+        {"\xE2\x82\xAC-\xE7\x8E\xA9", "\xE2\x82\xAC-\xE7\x8E\xA9"}, // three-byte signs
+        {"a\xFF"
+         "b\xC3",
+         "a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD"}, // not UTF-8
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.file("blocker/") + c.name;
+        testing::internal::CaptureStdout();
+        (void)savedBytes(10, path);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "Failed to open file " + dir.file("blocker/") + c.printed + "\r\n");
+    }
 }
 
 TEST(Preferences, ASaveKilledHalfWayLeavesTheOldMoneyReadable) {
