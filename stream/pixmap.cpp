@@ -139,7 +139,7 @@ void TPixmap::writePixel(int32_t x, int32_t y, int32_t argb) {
 Ref<TPixmap> TPixmap::createPixmap(int32_t width, int32_t height, int32_t format, int32_t align) {
     if (!pixmapFits(width, height, format) ||
         pitchFor(width, format, align) * height > PIXMAP_MAX_BYTES)
-        throw Error("Pixmap size or format out of range");
+        throw Error(MSG_PIXMAP_OUT_OF_RANGE);
     auto pixmap = std::make_shared<TPixmap>();
     pixmap->width = width;
     pixmap->height = height;
@@ -161,6 +161,49 @@ Ref<TPixmap> TPixmap::createStaticPixmap(uint8_t* pixels, int32_t width, int32_t
     pixmap->format = format;
     pixmap->capacity = -1;
     return pixmap;
+}
+
+namespace {
+
+TPixmap& use(const Ref<TPixmap>& pixmap) {
+    if (!pixmap) throw Error(MSG_NULL_OBJECT);
+    return *pixmap;
+}
+
+} // namespace
+
+int32_t pixmapWidth(const Ref<TPixmap>& p) {
+    return use(p).width;
+}
+int32_t pixmapHeight(const Ref<TPixmap>& p) {
+    return use(p).height;
+}
+int32_t pixmapPitch(const Ref<TPixmap>& p) {
+    return use(p).pitch;
+}
+int32_t pixmapFormat(const Ref<TPixmap>& p) {
+    return use(p).format;
+}
+uint8_t* pixelPtr(const Ref<TPixmap>& p, int32_t x, int32_t y) {
+    return use(p).pixelPtr(x, y);
+}
+Ref<TPixmap> pixmapWindow(const Ref<TPixmap>& p, int32_t x, int32_t y, int32_t w, int32_t h) {
+    return use(p).pixmapWindow(x, y, w, h);
+}
+Ref<TPixmap> copyPixmap(const Ref<TPixmap>& p) {
+    return use(p).copyPixmap();
+}
+void pastePixmap(const Ref<TPixmap>& p, const Ref<TPixmap>& source, int32_t x, int32_t y) {
+    use(p).pastePixmap(use(source), x, y);
+}
+Ref<TPixmap> convertPixmap(const Ref<TPixmap>& p, int32_t format) {
+    return use(p).convertPixmap(format);
+}
+int32_t readPixel(const Ref<TPixmap>& p, int32_t x, int32_t y) {
+    return use(p).readPixel(x, y);
+}
+void writePixel(const Ref<TPixmap>& p, int32_t x, int32_t y, int32_t argb) {
+    use(p).writePixel(x, y, argb);
 }
 
 void copyPixels(const uint8_t* source, uint8_t* destination, int32_t format, int32_t count) {

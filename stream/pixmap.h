@@ -25,8 +25,12 @@ inline constexpr int32_t PIXEL_GREEN_BITS[7] = {0, 0, 0, 8, 8, 8, 8};
 inline constexpr int32_t PIXEL_BLUE_BITS[7] = {0, 0, 0, 8, 8, 8, 8};
 inline constexpr int32_t PIXEL_ALPHA_BITS[7] = {0, 0, 8, 0, 0, 8, 8};
 
-// Most bytes of pixel memory one pixmap may have; larger pictures are refused.
+// Most bytes of pixel memory one pixmap may have (256 MiB). A deliberate limit: it is far
+// above any picture the system draws, and it keeps a damaged or hostile picture header from
+// making the runtime allocate gigabytes. createPixmap raises MSG_PIXMAP_OUT_OF_RANGE above it;
+// the loaders refuse such pictures before they allocate.
 inline constexpr int64_t PIXMAP_MAX_BYTES = int64_t(1) << 28;
+inline constexpr const char* MSG_PIXMAP_OUT_OF_RANGE = "Pixmap size or format out of range";
 
 // True for the format ids 1..6.
 [[nodiscard]] constexpr bool isPixelFormat(int32_t format) {
@@ -62,8 +66,8 @@ public:
     void writePixel(int32_t x, int32_t y, int32_t argb);
 
     // A pixmap owning 16-byte aligned, uncleared memory; pitch is width * bytes per pixel
-    // rounded up to a multiple of align. Raises an error for a size above PIXMAP_MAX_BYTES,
-    // a negative size or an unknown format.
+    // rounded up to a multiple of align. Raises MSG_PIXMAP_OUT_OF_RANGE for a size above
+    // PIXMAP_MAX_BYTES, a negative size or an unknown format.
     [[nodiscard]] static Ref<TPixmap> createPixmap(int32_t width, int32_t height, int32_t format,
                                                    int32_t align = 4);
     // A pixmap over memory it does not own (capacity -1).
@@ -78,6 +82,21 @@ public:
     int32_t format = PIXEL_NONE;
     int32_t capacity = -1; // bytes owned, or -1 when the memory belongs to someone else
 };
+
+// The free-function forms: each raises the null-object error for a null pixmap and otherwise
+// does what the member or field of the same name does.
+[[nodiscard]] int32_t pixmapWidth(const Ref<TPixmap>& pixmap);
+[[nodiscard]] int32_t pixmapHeight(const Ref<TPixmap>& pixmap);
+[[nodiscard]] int32_t pixmapPitch(const Ref<TPixmap>& pixmap);
+[[nodiscard]] int32_t pixmapFormat(const Ref<TPixmap>& pixmap);
+[[nodiscard]] uint8_t* pixelPtr(const Ref<TPixmap>& pixmap, int32_t x, int32_t y);
+[[nodiscard]] Ref<TPixmap> pixmapWindow(const Ref<TPixmap>& pixmap, int32_t x, int32_t y,
+                                        int32_t width, int32_t height);
+[[nodiscard]] Ref<TPixmap> copyPixmap(const Ref<TPixmap>& pixmap);
+void pastePixmap(const Ref<TPixmap>& pixmap, const Ref<TPixmap>& source, int32_t x, int32_t y);
+[[nodiscard]] Ref<TPixmap> convertPixmap(const Ref<TPixmap>& pixmap, int32_t format);
+[[nodiscard]] int32_t readPixel(const Ref<TPixmap>& pixmap, int32_t x, int32_t y);
+void writePixel(const Ref<TPixmap>& pixmap, int32_t x, int32_t y, int32_t argb);
 
 // Converts count pixels between formats, through RGBA when neither side is RGBA.
 void convertPixels(const uint8_t* source, int32_t sourceFormat, uint8_t* destination,

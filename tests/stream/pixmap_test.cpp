@@ -1,9 +1,11 @@
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "stream/data_stream.h"
 #include "stream/pixmap.h"
 #include "stream/pixmap_loader.h"
+#include "tests/support/error_text.h"
 #include "tests/support/temp_dir.h"
 
 using namespace tandrel;
@@ -196,4 +198,39 @@ TEST(Pixmap, SerialisedFormHasNoPitchPadding) {
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->format, PIXEL_RGB888);
     for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(pixel(*back, i % 3, i / 3), pixel(*p, i % 3, i / 3));
+}
+
+TEST(Pixmap, FreeFunctionFormsAndGettersForwardToThePixmap) {
+    auto p = TPixmap::createPixmap(3, 2, PIXEL_RGB888);
+    EXPECT_EQ(pixmapWidth(p), 3);
+    EXPECT_EQ(pixmapHeight(p), 2);
+    EXPECT_EQ(pixmapPitch(p), 12);
+    EXPECT_EQ(pixmapFormat(p), PIXEL_RGB888);
+    writePixel(p, 1, 1, static_cast<int32_t>(0xFF112233));
+    EXPECT_EQ(static_cast<uint32_t>(readPixel(p, 1, 1)), 0xFF112233u);
+    EXPECT_EQ(pixelPtr(p, 1, 1), p->pixelPtr(1, 1));
+    auto window = pixmapWindow(p, 1, 1, 2, 1);
+    EXPECT_EQ(pixmapWidth(window), 2);
+    EXPECT_EQ(pixelPtr(window, 0, 0), p->pixelPtr(1, 1));
+    auto copy = copyPixmap(p);
+    EXPECT_NE(copy->pixels, p->pixels);
+    EXPECT_EQ(pixel(*copy, 1, 1), 0xFF112233u);
+    auto converted = convertPixmap(p, PIXEL_RGBA8888);
+    EXPECT_EQ(pixmapFormat(converted), PIXEL_RGBA8888);
+    EXPECT_EQ(pixel(*converted, 1, 1), 0xFF112233u);
+    pastePixmap(copy, rgbaRow({0xFF445566}), 2, 0);
+    EXPECT_EQ(pixel(*copy, 2, 0), 0xFF445566u);
+
+    const Ref<TPixmap> none;
+    const std::function<void()> onNull[] = {
+        [&] { (void)pixmapWidth(none); },     [&] { (void)pixmapHeight(none); },
+        [&] { (void)pixmapPitch(none); },     [&] { (void)pixmapFormat(none); },
+        [&] { (void)pixelPtr(none, 0, 0); },  [&] { (void)pixmapWindow(none, 0, 0, 1, 1); },
+        [&] { (void)copyPixmap(none); },      [&] { (void)convertPixmap(none, PIXEL_I8); },
+        [&] { (void)readPixel(none, 0, 0); }, [&] { writePixel(none, 0, 0, 0); },
+        [&] { pastePixmap(none, p, 0, 0); },  [&] { pastePixmap(p, none, 0, 0); },
+    };
+    for (const auto& action : onNull)
+        EXPECT_EQ(tandrel::test::errorOf(action),
+                  "Attempt to access field or method of Null object");
 }
