@@ -1,9 +1,11 @@
 #include "system/sdl/sdl_system_driver.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <thread>
 
 #include "runtime/application.h"
@@ -34,13 +36,44 @@ uint32_t tickEventType() {
     return type == static_cast<uint32_t>(-1) ? 0 : type;
 }
 
-// Runs on SDL's timer thread: only posts the id, touching nothing of the program.
-Uint32 postTick(Uint32 interval, void* id) {
+using TickClock = std::chrono::steady_clock;
+
+// When the next tick of one running tick id falls due.
+struct TickSchedule {
+    int32_t id; // the id the tick message carries
+    TickClock::duration period;
+    TickClock::time_point due; // a whole number of periods after the start
+};
+
+// The schedules of every driver, by a key that no later timer reuses, shared with SDL's
+// timer thread. Never destroyed: that thread may still run while statics go at exit.
+struct TickSchedules {
+    std::mutex lock;
+    std::map<uintptr_t, TickSchedule> running;
+    uintptr_t lastKey = 0;
+};
+
+TickSchedules& tickSchedules() {
+    static auto* schedules = new TickSchedules;
+    return *schedules;
+}
+
+// Runs on SDL's timer thread: posts the id, touching nothing of the program, and asks to
+// be called again when the next tick is due (at least 1 ms on, so a late thread catches up
+// tick by tick). SDL would count the period from this late call: the rate would sink.
+Uint32 postTick(Uint32, void* key) {
+    auto& schedules = tickSchedules();
+    const std::lock_guard hold(schedules.lock);
+    const auto at = schedules.running.find(reinterpret_cast<uintptr_t>(key));
+    if (at == schedules.running.end()) return 0; // stopped meanwhile: SDL drops the timer
+    TickSchedule& schedule = at->second;
     SDL_Event event{};
     event.type = tickEventType();
-    event.user.code = static_cast<Sint32>(reinterpret_cast<intptr_t>(id));
+    event.user.code = schedule.id;
     SDL_PushEvent(&event);
-    return interval;
+    schedule.due += schedule.period;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(schedule.due - TickClock::now());
+    return static_cast<Uint32>(std::max<int64_t>(1, left.count()));
 }
 
 // Keeps every event but a window's focus loss.
@@ -80,7 +113,7 @@ TSDLSystemDriver::TSDLSystemDriver() {
 }
 
 TSDLSystemDriver::~TSDLSystemDriver() {
-    for (const auto& [id, timer] : timers_) SDL_RemoveTimer(timer);
+    while (!timers_.empty()) stopTimerTicks(timers_.begin()->first);
     if (subsystems_) SDL_QuitSubSystem(subsystems_);
 }
 
@@ -309,17 +342,35 @@ bool TSDLSystemDriver::startTimerTicks(int32_t id, int32_t periodMillis) {
     // The original timer service refuses a zero period as well.
     if (periodMillis < 1 || tickEventType() == 0 || !(subsystems_ & SDL_INIT_TIMER)) return false;
     stopTimerTicks(id);
-    const SDL_TimerID timer = SDL_AddTimer(static_cast<Uint32>(periodMillis), postTick,
-                                           reinterpret_cast<void*>(static_cast<intptr_t>(id)));
-    if (timer == 0) return false;
-    timers_[id] = timer;
+    const auto period = std::chrono::milliseconds(periodMillis);
+    auto& schedules = tickSchedules();
+    uintptr_t key = 0;
+    {
+        const std::lock_guard hold(schedules.lock);
+        key = ++schedules.lastKey;
+        schedules.running[key] = TickSchedule{id, period, TickClock::now() + period};
+    }
+    const SDL_TimerID timer =
+        SDL_AddTimer(static_cast<Uint32>(periodMillis), postTick, reinterpret_cast<void*>(key));
+    if (timer == 0) {
+        const std::lock_guard hold(schedules.lock);
+        schedules.running.erase(key);
+        return false;
+    }
+    timers_[id] = RunningTicks{timer, key};
     return true;
 }
 
 void TSDLSystemDriver::stopTimerTicks(int32_t id) {
     const auto running = timers_.find(id);
     if (running == timers_.end()) return;
-    SDL_RemoveTimer(running->second);
+    SDL_RemoveTimer(running->second.timer);
+    {
+        // A call already under way on the timer thread finishes first.
+        auto& schedules = tickSchedules();
+        const std::lock_guard hold(schedules.lock);
+        schedules.running.erase(running->second.key);
+    }
     timers_.erase(running);
 }
 

@@ -53,7 +53,8 @@ public:
     // As of the message being handled: the keys of the messages pumped so far.
     bool isKeyHeld(int32_t virtualKey) override;
     // SDL's timer thread pushes an event carrying id; the pump turns it into WM_TIMER_TICK.
-    // Periods below 1 ms are refused.
+    // The ticks fall due at whole periods from the start, so late wake-ups do not slow the
+    // rate. Periods below 1 ms are refused.
     bool startTimerTicks(int32_t id, int32_t periodMillis) override;
     void stopTimerTicks(int32_t id) override;
 
@@ -77,7 +78,11 @@ private:
     bool active_ = false;        // the application has the focus (last WM_ACTIVATEAPP)
     std::array<bool, SDL_NUM_SCANCODES> held_{};  // keys held, by scancode, as last pumped
     std::map<TWindowHandle, uint32_t> windowIds_; // windows met in events, with their ids
-    std::map<int32_t, SDL_TimerID> timers_;       // SDL's timer of every running tick id
+    struct RunningTicks {
+        SDL_TimerID timer; // SDL's timer
+        uintptr_t key;     // its schedule's key
+    };
+    std::map<int32_t, RunningTicks> timers_; // every running tick id
 };
 
 } // namespace tandrel

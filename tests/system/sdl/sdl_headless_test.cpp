@@ -68,6 +68,21 @@ TEST_F(Headless, TimerTicksArriveThroughTheWaitingPump) {
     EXPECT_FALSE(systemDriver().startTimerTicks(99, 0)) << "a period of 0 ms is refused";
 }
 
+TEST_F(Headless, APeriodicTimerKeepsItsRateOverSeconds) {
+    // 60 Hz asks for a 16 ms period: 62.5 ticks a second, however late each wake-up is.
+    auto timer = TTickTimer::create(60);
+    ASSERT_EQ(timer->periodMillis(), 16);
+    (void)timer->waitTicks();
+    const int32_t firstTicks = timer->ticks();
+    const uint32_t start = monotonicMillis();
+    uint32_t elapsed = 0;
+    while ((elapsed = monotonicMillis() - start) < 3000) (void)timer->waitTicks();
+    const double counted = timer->ticks() - firstTicks;
+    const double expected = elapsed / 16.0;
+    EXPECT_NEAR(counted / expected, 1.0, 0.02) << counted << " ticks in " << elapsed << " ms";
+    timer->stop();
+}
+
 TEST_F(Headless, BoxesAndChoosersThatCannotBeShownAnswerAsCancelled) {
     EXPECT_EQ(askOkCancel(u"Go on?"), 0);
     EXPECT_EQ(askYesNoCancel(u"Keep it?"), -1);
