@@ -73,6 +73,13 @@ TWindowHandle trackedWindow() {
     return state().tracked;
 }
 
+void forgetTrackedWindow(TWindowHandle window) {
+    auto& s = state();
+    if (!window || window != s.tracked) return;
+    s.tracked = nullptr;
+    s.trackedSource = nullptr;
+}
+
 void trackPointer(TWindowHandle window, int32_t x, int32_t y, const Ref<Object>& source) {
     auto& s = state();
     if (window == s.tracked) return;

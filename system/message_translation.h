@@ -24,6 +24,8 @@ void refreshModifierFlags();
 // Moves pointer tracking to a window (or to none), emitting MouseLeave for the window the
 // pointer left and MouseEnter for the one it entered.
 void trackPointer(TWindowHandle window, int32_t x, int32_t y, const Ref<Object>& source);
+// Stops tracking a window that is closing, without events: nothing is left to leave.
+void forgetTrackedWindow(TWindowHandle window);
 // The window the pointer is tracked in, or null.
 [[nodiscard]] TWindowHandle trackedWindow();
 

@@ -182,6 +182,7 @@ void setWindowProcedure(TWindowHandle window, TWindowProcedure procedure) {
 
 void clearWindowProcedure(TWindowHandle window) {
     module().procedures.erase(window);
+    forgetTrackedWindow(window); // a later window may get the same handle
 }
 
 void setTimerTickHandler(std::function<void(int32_t)> handler) {

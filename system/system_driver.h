@@ -95,7 +95,7 @@ using TWindowProcedure = std::function<void(const TWindowMessage&)>;
 // Gives a window its procedure; without one a window's messages are only translated into
 // events.
 void setWindowProcedure(TWindowHandle window, TWindowProcedure procedure);
-// Forgets a window's procedure.
+// Forgets a window's procedure, as the window closes; pointer tracking forgets it too.
 void clearWindowProcedure(TWindowHandle window);
 
 // Handles one pumped message: timer ticks reach their timer; key messages of the modifier

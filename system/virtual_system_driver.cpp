@@ -1,5 +1,7 @@
 #include "system/virtual_system_driver.h"
 
+#include <algorithm>
+
 namespace tandrel {
 
 void TVirtualSystemDriver::pollSystem() {
@@ -102,15 +104,27 @@ void TVirtualSystemDriver::addWindow(TWindowHandle window, int32_t width, int32_
 }
 
 void TVirtualSystemDriver::advanceMillis(int32_t ms) {
-    for (int32_t i = 0; i < ms; ++i) {
-        ++clock;
-        for (auto& [id, timer] : timers) {
-            if (static_cast<int32_t>(clock - timer.lastTick) >= std::max(timer.periodMillis, 1)) {
-                timer.lastTick = clock;
-                post(nullptr, WM_TIMER_TICK, static_cast<uint64_t>(id));
-            }
+    if (ms <= 0) return;
+    // Every tick that falls due on the way, by its time after the present reading and, at
+    // one time, by timer id; then the clock moves in one step.
+    struct Due {
+        uint32_t after;
+        int32_t id;
+    };
+    std::vector<Due> due;
+    for (auto& [id, timer] : timers) {
+        const auto period = static_cast<uint32_t>(std::max(timer.periodMillis, 1));
+        const uint32_t waited = clock - timer.lastTick; // below one period
+        for (uint32_t next = waited < period ? period - waited : 1;
+             next <= static_cast<uint32_t>(ms); next += period) {
+            due.push_back({next, id});
+            timer.lastTick = clock + next;
         }
     }
+    std::stable_sort(due.begin(), due.end(),
+                     [](const Due& a, const Due& b) { return a.after < b.after; });
+    clock += static_cast<uint32_t>(ms);
+    for (const Due& tick : due) post(nullptr, WM_TIMER_TICK, static_cast<uint64_t>(tick.id));
 }
 
 } // namespace tandrel

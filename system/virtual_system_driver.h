@@ -19,7 +19,7 @@ public:
     // waitStepMillis so that loops waiting on the clock come to an end.
     void waitSystem() override;
     int32_t currentMillis() override;
-    // Advances the clock instead of sleeping.
+    // Advances the clock in one step instead of sleeping, as advanceMillis does.
     void delayMillis(int32_t ms) override;
     void movePointer(int32_t x, int32_t y) override;
     void setPointerVisible(int32_t visible) override;
@@ -45,8 +45,8 @@ public:
     void post(TWindowHandle window, uint32_t message, uint64_t wParam = 0, int64_t lParam = 0);
     // Gives a window a client size (a window is unknown until it has one).
     void addWindow(TWindowHandle window, int32_t width, int32_t height);
-    // Queues one tick message for every running timer whose period has passed since its
-    // last tick, after moving the clock on by ms.
+    // Moves the clock on by ms in one step and queues the tick messages of every running
+    // timer that fell due on the way, in the order of their times.
     void advanceMillis(int32_t ms);
 
     uint32_t clock = 0;         // the clock's reading

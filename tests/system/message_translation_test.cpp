@@ -128,3 +128,17 @@ TEST_F(MessageTranslation, WindowProceduresReceiveTheirWindowsMessages) {
     EXPECT_EQ(seen, std::vector<uint32_t>{WM_PAINT});
     EXPECT_EQ(recorded(), std::vector<String>{text(u"AppTerminate")}) << "no procedure: translated";
 }
+
+TEST_F(MessageTranslation, AClosedWindowIsNoLongerTracked) {
+    setWindowProcedure(window, [](const TWindowMessage&) {});
+    translate(WM_MOUSEMOVE, 0, pointLParam(5, 6));
+    ASSERT_EQ(trackedWindow(), window);
+    // The window closes under the pointer and a new one opens with the same handle.
+    clearWindowProcedure(window);
+    EXPECT_EQ(trackedWindow(), nullptr);
+    EXPECT_EQ(
+        translate(WM_MOUSEMOVE, 0, pointLParam(9, 9)),
+        (std::vector<String>{text(u"MouseEnter", 0, 0, 9, 9), text(u"MouseMove", 0, 0, 9, 9)}))
+        << "the pointer enters the new window";
+    translate(WM_MOUSELEAVE);
+}

@@ -9,6 +9,18 @@ namespace {
 
 class Timers : public tandrel::test::VirtualSystemTest {};
 
+// The event queue keeps every tick it saw, and with it the tick's timer, until the ring's
+// slot is reused: reuse them all.
+void releaseQueuedEvents() {
+    startEventQueue();
+    while (takeQueuedEvent()) {
+    }
+    for (int32_t i = 0; i < EVENT_QUEUE_SIZE; ++i)
+        queueEvent(TEvent::create(EVENT_KEY_CHAR), false);
+    while (takeQueuedEvent()) {
+    }
+}
+
 } // namespace
 
 TEST_F(Timers, PeriodIsAThousandOverHertzTruncated) {
@@ -84,5 +96,47 @@ TEST_F(Timers, TicksOfAStoppedOrReleasedTimerAreDropped) {
     pollSystem();
     EXPECT_EQ(alive.lock()->ticks(), 2);
     alive.lock()->stop();
+    releaseQueuedEvents();
     EXPECT_TRUE(alive.expired());
+}
+
+namespace {
+
+std::vector<std::pair<Object*, int32_t>>& ticksSeen() {
+    static std::vector<std::pair<Object*, int32_t>> ticks;
+    return ticks;
+}
+
+Ref<Object> recordTick(int32_t, const Ref<Object>& data, const Ref<Object>&) {
+    if (auto* e = dynamic_cast<TEvent*>(data.get()); e && e->id == EVENT_TIMER_TICK)
+        ticksSeen().emplace_back(e->source.get(), e->data);
+    return data;
+}
+
+} // namespace
+
+TEST_F(Timers, ADelayPostsEveryTickThatFellDueInTimeOrder) {
+    auto fast = TTickTimer::create(100), slow = TTickTimer::create(40); // 10 ms and 25 ms
+    Object *f = fast.get(), *s = slow.get();
+    delayMillis(60);
+    ticksSeen().clear();
+    addHook(emitEventHook(), recordTick, nullptr, 0);
+    pollSystem();
+    removeHook(emitEventHook(), recordTick);
+    // At 10, 20, 25, 30, 40, 50 (both: the older timer first) and 60 ms.
+    const std::vector<std::pair<Object*, int32_t>> expected = {{f, 1}, {f, 2}, {s, 1}, {f, 3},
+                                                               {f, 4}, {f, 5}, {s, 2}, {f, 6}};
+    EXPECT_EQ(ticksSeen(), expected);
+
+    fast->stop();
+    slow->stop();
+
+    // A delay far longer than a period: one step of the clock, every tick still posted.
+    auto rare = TTickTimer::create(0.001f); // every 1000000 ms
+    const uint32_t before = driver->clock;
+    delayMillis(2000000000);
+    EXPECT_EQ(driver->clock - before, 2000000000u);
+    pollSystem();
+    EXPECT_EQ(rare->ticks(), 2000);
+    rare->stop();
 }

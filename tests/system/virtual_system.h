@@ -6,6 +6,7 @@
 
 #include "system/event.h"
 #include "system/hooks.h"
+#include "system/message_translation.h"
 #include "system/virtual_system_driver.h"
 
 namespace tandrel::test {
@@ -16,6 +17,7 @@ protected:
         driver = std::make_shared<TVirtualSystemDriver>();
         setSystemDriver(driver);
         driver->addWindow(window, 640, 480);
+        refreshModifierFlags(); // no key of an earlier test's driver stays held
         recorded().clear();
         addHook(emitEventHook(), record, nullptr, 1000);
     }
