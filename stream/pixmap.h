@@ -46,6 +46,7 @@ public:
     ~TPixmap() override;
 
     // The type "KVT.Pixmap.TPixmap": width, height, format, then the rows without padding.
+    // Rows missing at the end of the stream read as zero.
     [[nodiscard]] Ref<TDataType> dataType() const override;
 
     // Address of pixel (x, y).
@@ -112,7 +113,8 @@ void copyPixels(const uint8_t* source, uint8_t* destination, int32_t format, int
 [[nodiscard]] Ref<TPixmap> flipPixmapX(const TPixmap& pixmap);
 // A new pixmap mirrored top to bottom.
 [[nodiscard]] Ref<TPixmap> flipPixmapY(const TPixmap& pixmap);
-// A new pixmap of another size in the same format, bilinear in single precision.
+// A new pixmap of another size in the same format, bilinear in single precision; all zero
+// when the source has no pixels.
 [[nodiscard]] Ref<TPixmap> resizePixmap(const TPixmap& pixmap, int32_t width, int32_t height);
 
 // The data type of pixmaps, registered on first use ("KVT.Pixmap.TPixmap").

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "stream/pixmap.h"
@@ -85,7 +86,10 @@ Ref<TPixmap> resizePixmap(const TPixmap& pixmap, int32_t width, int32_t height) 
     Ref<TPixmap> holder;
     const auto source = asRgba(pixmap, holder);
     auto result = TPixmap::createPixmap(width, height, pixmap.format, 4);
-    if (pixmap.width <= 0 || pixmap.height <= 0) return result;
+    if (pixmap.width <= 0 || pixmap.height <= 0) {
+        std::memset(result->pixels, 0, static_cast<size_t>(result->capacity));
+        return result;
+    }
     std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
     std::vector<Sample> columns(static_cast<size_t>(width));
     for (int32_t j = 0; j < width; ++j)

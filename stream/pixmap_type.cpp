@@ -1,4 +1,5 @@
 // The serialised form of a pixmap: width, height, format, then the rows without padding.
+#include <cstring>
 #include <vector>
 
 #include "stream/pixmap.h"
@@ -27,6 +28,8 @@ public:
         const int32_t format = stream.readInt();
         if (!pixmapFits(width, height, format)) throw Error(MSG_UNABLE_TO_READ_OBJECT);
         auto pixmap = TPixmap::createPixmap(width, height, format, 4);
+        // Rows missing at the end of the stream stay zero.
+        std::memset(pixmap->pixels, 0, static_cast<size_t>(pixmap->capacity));
         const int32_t rowBytes = width * PIXEL_BYTES[format];
         for (int32_t y = 0; y < height; ++y) stream.readBytes(pixmap->pixelPtr(0, y), rowBytes);
         return pixmap;

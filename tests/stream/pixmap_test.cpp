@@ -2,6 +2,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "scripted_stream.h"
 #include "stream/data_stream.h"
 #include "stream/pixmap.h"
 #include "stream/pixmap_loader.h"
@@ -233,4 +234,43 @@ TEST(Pixmap, FreeFunctionFormsAndGettersForwardToThePixmap) {
     for (const auto& action : onNull)
         EXPECT_EQ(tandrel::test::errorOf(action),
                   "Attempt to access field or method of Null object");
+}
+
+namespace {
+
+// Leaves a freed block of a pixmap's size full of 0xAB, for the next pixmap to reuse.
+void dirtyFreedMemory(int32_t width, int32_t height) {
+    auto dirty = TPixmap::createPixmap(width, height, PIXEL_RGBA8888);
+    std::memset(dirty->pixels, 0xAB, static_cast<size_t>(dirty->capacity));
+}
+
+bool allZero(const TPixmap& p, int32_t firstRow) {
+    for (int32_t y = firstRow; y < p.height; ++y)
+        for (int32_t i = 0; i < p.width * PIXEL_BYTES[p.format]; ++i)
+            if (p.pixelPtr(0, y)[i] != 0) return false;
+    return true;
+}
+
+} // namespace
+
+TEST(Pixmap, PixelsThatNothingProvidesAreZero) {
+    dirtyFreedMemory(4, 4);
+    auto resized = resizePixmap(*TPixmap::createPixmap(0, 0, PIXEL_RGBA8888), 4, 4);
+    EXPECT_TRUE(allZero(*resized, 0)) << "resizing an empty pixmap";
+
+    // A serialised 4 x 4 pixmap cut after its first row, from a stream that cannot tell
+    // its length in advance.
+    startPixmapLoaders();
+    auto bytes = std::make_shared<tandrel::test::ScriptedStream>();
+    auto writer = TDataStream::create(bytes);
+    writer->writeInt(18);
+    writer->writeString(u"KVT.Pixmap.TPixmap");
+    for (int32_t v : {4, 4, PIXEL_RGBA8888}) writer->writeInt(v);
+    writer->writeString(String(16, u'\x11'));
+    dirtyFreedMemory(4, 4);
+    auto cut = std::dynamic_pointer_cast<TPixmap>(loadObject(
+        TDataStream::create(std::make_shared<tandrel::test::ScriptedStream>(bytes->output))));
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(pixel(*cut, 3, 0), 0x11111111u);
+    EXPECT_TRUE(allZero(*cut, 1)) << "the rows after the end";
 }
