@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <pthread.h>
 #include <string>
 #include <unistd.h>
 
 #include "runtime/error.h"
+#include "runtime/exit_actions.h"
 
 namespace tandrel {
 
@@ -58,17 +60,47 @@ extern "C" void onHardwareFault(int) {
     _exit(255);
 }
 
+// Where an interrupting or terminating signal stands: the handler only records it, and the
+// message pump or the end of runApplication acts on it, where exit actions are safe.
+enum : int {
+    SIGNAL_NONE,
+    SIGNAL_PENDING,
+    SIGNAL_ENDING
+};
+volatile std::sig_atomic_t signalState = SIGNAL_NONE;
+
+// A program that does not pump within SIGNAL_GRACE_SECONDS ends here, without its actions.
+extern "C" void onSignalGraceOver(int sig) {
+    onFatalSignal(sig);
+}
+
+extern "C" void onEndSignal(int sig) {
+    if (signalState != SIGNAL_NONE) onFatalSignal(sig); // asked again: end at once
+    signalState = SIGNAL_PENDING;
+    struct sigaction fallback {};
+    fallback.sa_handler = onSignalGraceOver;
+    sigaction(SIGALRM, &fallback, nullptr);
+    alarm(SIGNAL_GRACE_SECONDS);
+}
+
+// The program is ending now: a signal from here on ends it at once, and the fallback is
+// no longer needed. True when a signal was pending.
+bool takeOverSignal() {
+    sigset_t ending, former;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGINT);
+    sigaddset(&ending, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &ending, &former);
+    const bool pending = signalState == SIGNAL_PENDING;
+    if (pending) alarm(0);
+    signalState = SIGNAL_ENDING;
+    pthread_sigmask(SIG_SETMASK, &former, nullptr);
+    return pending;
+}
+
 // An exception that escapes where no catch can see it (a noexcept boundary, a thread).
 void onTerminate() {
-    if (auto current = std::current_exception()) {
-        try {
-            std::rethrow_exception(current);
-        } catch (const std::exception& e) {
-            dieWith(e.what());
-        } catch (...) {
-        }
-    }
-    dieWith("Unhandled exception");
+    dieWith(uncaughtText(std::current_exception()).c_str());
 }
 
 std::string currentDirectory() {
@@ -88,8 +120,10 @@ std::string executablePath(const char* argv0) {
 } // namespace
 
 void startRuntime(int argc, char** argv) {
-    for (int sig : {SIGILL, SIGSEGV, SIGABRT, SIGTERM}) std::signal(sig, onFatalSignal);
+    for (int sig : {SIGILL, SIGSEGV, SIGABRT}) std::signal(sig, onFatalSignal);
+    for (int sig : {SIGINT, SIGTERM}) std::signal(sig, onEndSignal);
     for (int sig : {SIGBUS, SIGFPE}) std::signal(sig, onHardwareFault);
+    std::signal(SIGPIPE, SIG_IGN); // a write to a closed pipe or socket fails as an error
     std::set_terminate(onTerminate);
 
     auto& p = process();
@@ -104,16 +138,27 @@ void startRuntime(int argc, char** argv) {
     }
 }
 
+void checkSignal() {
+    if (signalState == SIGNAL_PENDING) throw Error(MSG_RECEIVED_SIGNAL);
+}
+
 int runApplication(int argc, char** argv, const std::function<int()>& body) {
     startRuntime(argc, argv);
+    int status = -1;
+    bool failed = false;
     try {
-        return body();
-    } catch (const std::exception& e) {
-        std::fputs(e.what(), stderr);
-        std::fputc('\n', stderr);
-        std::fflush(stderr);
-        return -1;
+        status = body();
+    } catch (...) {
+        reportUncaught(std::current_exception());
+        failed = true;
     }
+    if (takeOverSignal() && !failed) {
+        reportUncaught(std::make_exception_ptr(Error(MSG_RECEIVED_SIGNAL)));
+        failed = true;
+    }
+    // Before main returns, so before any module state is destroyed.
+    if (!runEveryExitAction()) failed = true;
+    return failed ? -1 : status;
 }
 
 const String& launchDir() {

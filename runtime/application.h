@@ -9,13 +9,25 @@
 
 namespace tandrel {
 
-// Runs the process start-up, then body; returns body's status. An exception that nobody
-// catches writes its text to standard error and gives status -1.
+// Runs the process start-up, then body, then the exit actions; returns body's status. An
+// exception that nobody catches (an error, or a thrown text) writes its text to standard
+// error and gives status -1, and so does an interrupting or terminating signal ("Received
+// Signal"); the exit actions run in every case.
 [[nodiscard]] int runApplication(int argc, char** argv, const std::function<int()>& body);
 
 // The process start-up alone: installs the signal handlers, records the folders, the title
-// and the arguments, and makes the executable's folder the current directory.
+// and the arguments, and makes the executable's folder the current directory. SIGILL,
+// SIGSEGV and SIGABRT end the process at once with "Received Signal" and status -1; SIGPIPE
+// is ignored, so a write to a closed pipe or socket fails as an error.
 void startRuntime(int argc, char** argv);
+
+// SIGINT and SIGTERM are only recorded: the message pump calls this, which raises "Received
+// Signal", so the program ends through runApplication with its exit actions. A program that
+// has not got that far SIGNAL_GRACE_SECONDS later (timed with SIGALRM), or that gets such a
+// signal again or after its body has ended, ends at once with that text and status -1,
+// without its actions.
+void checkSignal();
+inline constexpr unsigned SIGNAL_GRACE_SECONDS = 1; // how long a signal waits for the pump
 
 // The three folders and paths below use "/" on Windows, where every "\" becomes "/"; on
 // other systems "\" is part of a file name and is kept.

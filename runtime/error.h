@@ -1,6 +1,7 @@
 // The runtime's error classes and its own fault texts.
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -28,5 +29,11 @@ inline constexpr const char* MSG_MEMORY_EXCEPTION = "Unhandled Memory Exception 
 
 // Raises the error for an operation that an abstract class leaves unimplemented.
 [[noreturn]] void abstractMethod();
+
+// The text of an exception that nobody caught: an error's message, or the thrown text itself
+// (String, std::string or a literal of either); "Unhandled exception" for anything else.
+[[nodiscard]] std::string uncaughtText(std::exception_ptr error);
+// Writes uncaughtText and an end of line to standard error, and flushes it.
+void reportUncaught(std::exception_ptr error);
 
 } // namespace tandrel

@@ -1,7 +1,12 @@
 #include "runtime/exit_actions.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <unistd.h>
 #include <vector>
+
+#include "runtime/error.h"
 
 namespace tandrel {
 
@@ -12,13 +17,22 @@ std::vector<std::function<void()>>& exitActions() {
     return actions;
 }
 
+// The exit handler; an action that raised makes the status -1, as an uncaught error does.
+void runAtExit() {
+    if (runEveryExitAction()) return;
+    std::fflush(nullptr);
+    _exit(255);
+}
+
 } // namespace
 
 void addExitAction(std::function<void()> action) {
+    if (!action) throw Error(MSG_NULL_FUNCTION);
     auto& actions = exitActions();
-    static const bool hooked = (std::atexit(runExitActions), true);
-    (void)hooked;
     actions.push_back(std::move(action));
+    // Handlers and destructors of static objects run in reverse order of registration:
+    // renewing the handler puts the actions before everything made so far.
+    std::atexit(runAtExit);
 }
 
 void runExitActions() {
@@ -28,6 +42,19 @@ void runExitActions() {
         actions.pop_back();
         action();
     }
+}
+
+bool runEveryExitAction() {
+    bool clean = true;
+    while (!exitActions().empty()) {
+        try {
+            runExitActions();
+        } catch (...) {
+            reportUncaught(std::current_exception());
+            clean = false;
+        }
+    }
+    return clean;
 }
 
 } // namespace tandrel

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <map>
 
+#include "runtime/application.h"
 #include "runtime/error.h"
 #include "system/event.h"
 #include "system/message_translation.h"
@@ -79,11 +80,13 @@ SystemModule& module() {
     return state;
 }
 
-// Runs one pump with the guard set, also when the pump raises.
+// Runs one pump with the guard set, also when the pump raises. An interrupting or
+// terminating signal raises "Received Signal" before and after it.
 template <class Pump>
 void guardedPump(Pump pump) {
     auto& m = module();
     if (m.pumping) return;
+    checkSignal();
     m.pumping = true;
     try {
         pump(systemDriver());
@@ -92,6 +95,7 @@ void guardedPump(Pump pump) {
         throw;
     }
     m.pumping = false;
+    checkSignal();
 }
 
 String formatNow(const char* format) {
@@ -177,6 +181,7 @@ String currentTimeText() {
 }
 
 void setWindowProcedure(TWindowHandle window, TWindowProcedure procedure) {
+    if (!procedure) throw Error(MSG_NULL_FUNCTION);
     module().procedures[window] = std::move(procedure);
 }
 

@@ -69,9 +69,11 @@ void setSystemDriver(Ref<TSystemDriver> driver);
 // The current driver; starts the module when needed.
 [[nodiscard]] TSystemDriver& systemDriver();
 
-// The driver's pollSystem, unless a pump is already running on this thread.
+// The driver's pollSystem, unless a pump is already running on this thread. A pending
+// SIGINT or SIGTERM raises "Received Signal" here (see checkSignal).
 void pollSystem();
-// The driver's waitSystem, unless a pump is already running on this thread.
+// The driver's waitSystem, unless a pump is already running on this thread; a pending signal
+// raises before the wait and after it (a signal alone does not end the wait).
 void waitSystem();
 [[nodiscard]] int32_t currentMillis();
 void delayMillis(int32_t ms);
@@ -93,7 +95,8 @@ void openWithShell(const String& target);
 // What a window does with its messages (a graphics window's procedure, for instance).
 using TWindowProcedure = std::function<void(const TWindowMessage&)>;
 // Gives a window its procedure; without one a window's messages are only translated into
-// events.
+// events. An empty procedure raises "Attempt to call uninitialized function pointer" and
+// leaves the window's former procedure in place.
 void setWindowProcedure(TWindowHandle window, TWindowProcedure procedure);
 // Forgets a window's procedure, as the window closes; pointer tracking forgets it too.
 void clearWindowProcedure(TWindowHandle window);

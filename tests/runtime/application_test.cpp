@@ -71,6 +71,53 @@ TEST(Application, FatalSignalBecomesReceivedSignal) {
     EXPECT_EQ(result.err, "Received Signal\n");
 }
 
+TEST(Application, AnUncaughtErrorOrTextPrintsOnlyItsTextRunsTheExitActionsAndGivesMinusOne) {
+    struct Case {
+        const char* thrown;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"error", "Something went wrong\n"},
+        {"string", "Thrown text\n"},
+        {"literal", "Thrown literal\n"},
+        {"bytes", "Thrown bytes\n"},
+    };
+    for (const auto& c : cases) {
+        auto result = runChild(APPLICATION_PROBE, {"throw-after-action", c.thrown});
+        EXPECT_EQ(result.status, 255) << c.thrown;
+        EXPECT_EQ(result.err, c.text);
+        EXPECT_EQ(result.out, "exit action\n") << c.thrown;
+    }
+}
+
+TEST(Application, InterruptAndTerminateBecomeReceivedSignalAfterTheExitActions) {
+    struct Case {
+        const char* signal;
+        const char* then; // what the program does after the signal
+        const char* out;  // the exit actions run unless the program never asks
+    };
+    const Case cases[] = {
+        {"TERM", "return", "exit action\n"},
+        {"INT", "return", "exit action\n"},
+        {"TERM", "check", "exit action\n"},
+        {"INT", "check", "exit action\n"},
+        {"TERM", "idle", ""}, // ended by the fallback, without the actions
+        {"INT", "idle", ""},
+    };
+    for (const auto& c : cases) {
+        auto result = runChild(APPLICATION_PROBE, {"signal", c.signal, c.then});
+        EXPECT_EQ(result.status, 255) << c.signal << " " << c.then;
+        EXPECT_EQ(result.err, "Received Signal\n") << c.signal << " " << c.then;
+        EXPECT_EQ(result.out, c.out) << c.signal << " " << c.then;
+    }
+}
+
+TEST(Application, AWriteToAClosedPipeFailsInsteadOfEndingTheProgram) {
+    auto result = runChild(APPLICATION_PROBE, {"sigpipe"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "EPIPE\n");
+}
+
 TEST(Application, ExitActionsRunNewestFirstAfterMainReturns) {
     auto result = runChild(APPLICATION_PROBE, {"exit-actions"});
     EXPECT_EQ(result.status, 3);

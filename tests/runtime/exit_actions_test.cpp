@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "runtime/exit_actions.h"
+#include "tests/support/error_text.h"
 
 using namespace tandrel;
+using tandrel::test::errorOf;
 
 TEST(ExitActions, RunInReverseOrderOnceEachIncludingOnesAddedWhileRunning) {
     std::string trace;
@@ -15,4 +17,16 @@ TEST(ExitActions, RunInReverseOrderOnceEachIncludingOnesAddedWhileRunning) {
     EXPECT_EQ(trace, "bca");
     runExitActions();
     EXPECT_EQ(trace, "bca") << "actions run only once";
+}
+
+TEST(ExitActions, AnEmptyActionIsRefusedAtRegistrationAndTheOthersStillRun) {
+    std::string trace;
+    addExitAction([&] { trace += 'a'; });
+    void (*nullAction)() = nullptr;
+    const std::function<void()> empties[] = {std::function<void()>(), nullAction};
+    for (const auto& empty : empties)
+        EXPECT_EQ(errorOf([&] { addExitAction(empty); }),
+                  "Attempt to call uninitialized function pointer");
+    runExitActions();
+    EXPECT_EQ(trace, "a");
 }

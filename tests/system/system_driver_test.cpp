@@ -2,6 +2,7 @@
 
 #include "runtime/error.h"
 #include "system/system_driver.h"
+#include "tests/support/error_text.h"
 #include "virtual_system.h"
 
 using namespace tandrel;
@@ -84,4 +85,19 @@ TEST_F(SystemDriver, DateAndTimeTexts) {
         std::regex("[0-3][0-9] (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-9]{4}")));
     EXPECT_TRUE(std::regex_match(narrowText(currentTimeText()),
                                  std::regex("[0-2][0-9]:[0-5][0-9]:[0-6][0-9]")));
+}
+
+TEST_F(SystemDriver, AnEmptyWindowProcedureIsRefusedAndTheFormerOneStays) {
+    int handled = 0;
+    setWindowProcedure(window, [&](const TWindowMessage&) { ++handled; });
+    void (*nullProcedure)(const TWindowMessage&) = nullptr;
+    const TWindowProcedure empties[] = {TWindowProcedure(), nullProcedure};
+    for (const auto& empty : empties) {
+        EXPECT_EQ(tandrel::test::errorOf([&] { setWindowProcedure(window, empty); }),
+                  "Attempt to call uninitialized function pointer");
+    }
+    driver->post(window, WM_PAINT);
+    EXPECT_NO_THROW(pollSystem());
+    clearWindowProcedure(window);
+    EXPECT_EQ(handled, 1);
 }
