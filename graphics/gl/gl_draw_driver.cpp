@@ -84,6 +84,26 @@ GLuint makeTexture(Ref<TPixmap> pixmap, int32_t flags) {
 
 } // namespace
 
+// Keeps the blending and alpha test in force for as long as it lives, and the driver's cache
+// of them: the cache may know nothing (0 right after a context is made current) while the
+// context still holds the mode set there before.
+class TGLDrawDriver::TBlendStateScope {
+public:
+    explicit TBlendStateScope(TGLDrawDriver& driver) : driver_(driver), mode_(driver.blendMode_) {
+        glPushAttrib(GL_COLOR_BUFFER_BIT);
+    }
+    ~TBlendStateScope() {
+        glPopAttrib();
+        driver_.blendMode_ = mode_;
+    }
+    TBlendStateScope(const TBlendStateScope&) = delete;
+    TBlendStateScope& operator=(const TBlendStateScope&) = delete;
+
+private:
+    TGLDrawDriver& driver_;
+    int32_t mode_;
+};
+
 // --- Texture layout ----------------------------------------------------------------------
 
 TTextureLayout textureLayout(int32_t width, int32_t height, const TTextureSizeTest& accepted) {
@@ -369,7 +389,7 @@ void TGLDrawDriver::drawPoly(const std::vector<float>& xy, float handleX, float 
 }
 
 void TGLDrawDriver::drawPixmap(const TPixmap& pixmap, int32_t x, int32_t y) {
-    const int32_t remembered = blendMode_;
+    TBlendStateScope keep(*this);
     setTexturing(false);
     setBlendMode(BLEND_SOLID);
     // OpenGL takes the rows bottom first.
@@ -382,18 +402,18 @@ void TGLDrawDriver::drawPixmap(const TPixmap& pixmap, int32_t x, int32_t y) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, rows->pitch / PIXEL_BYTES[PIXEL_RGBA8888]);
     glDrawPixels(rows->width, rows->height, GL_RGBA, GL_UNSIGNED_BYTE, rows->pixels);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    setBlendMode(remembered);
 }
 
 Ref<TPixmap> TGLDrawDriver::grabPixmap(int32_t x, int32_t y, int32_t width, int32_t height) {
-    const int32_t remembered = blendMode_;
-    setBlendMode(BLEND_SOLID);
     auto pixmap = TPixmap::createPixmap(width, height, PIXEL_RGBA8888, 4);
-    glPixelStorei(GL_PACK_ROW_LENGTH, pixmap->pitch / PIXEL_BYTES[PIXEL_RGBA8888]);
-    glReadPixels(x, graphicsHeight() - height - y, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
-                 pixmap->pixels);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    setBlendMode(remembered);
+    {
+        TBlendStateScope keep(*this);
+        setBlendMode(BLEND_SOLID);
+        glPixelStorei(GL_PACK_ROW_LENGTH, pixmap->pitch / PIXEL_BYTES[PIXEL_RGBA8888]);
+        glReadPixels(x, graphicsHeight() - height - y, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixmap->pixels);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    }
     return flipPixmapY(*pixmap);
 }
 

@@ -63,9 +63,10 @@ public:
     // Nothing for fewer than three points or an odd count of values.
     void drawPoly(const std::vector<float>& xy, float handleX, float handleY, float tx,
                   float ty) override;
-    // The pixels with their top-left at (x, y), which may lie outside the viewport.
+    // The pixels with their top-left at (x, y), which may lie outside the viewport, drawn
+    // solid; the blending in force before is kept.
     void drawPixmap(const TPixmap& pixmap, int32_t x, int32_t y) override;
-    // The back buffer's rectangle, row 0 at its top.
+    // The back buffer's rectangle, row 0 at its top; the blending in force is kept.
     Ref<TPixmap> grabPixmap(int32_t x, int32_t y, int32_t width, int32_t height) override;
 
     // The driver's name, "OpenGL".
@@ -75,6 +76,7 @@ public:
 
 private:
     friend class TGLTextureFrame;
+    class TBlendStateScope;
 
     // Turns 2D texturing on or off unless it already is.
     void setTexturing(bool on);

@@ -657,6 +657,46 @@ TEST_F(GLDraw, TextureOfAPaddedFrameRepeatsItsEdge) {
     EXPECT_EQ(texel(100, 60)[1], 59);
 }
 
+// Drawing or grabbing a pixmap keeps the blending in force, also right after the context is
+// made current again, when the driver's cache knows nothing of the mode the context holds.
+TEST_F(GLDraw, PixmapsKeepTheBlendingInForce) {
+    const Rgb dst = BACKGROUND, src{200, 100, 50};
+    const float byteA = 153 / 255.0f; // alpha 0.6 as the colour byte sends it
+    const Rgb alphaMix{int(std::lround(src.r * byteA + dst.r * (1 - byteA))),
+                       int(std::lround(src.g * byteA + dst.g * (1 - byteA))),
+                       int(std::lround(src.b * byteA + dst.b * (1 - byteA)))};
+    struct Case {
+        int32_t mode;
+        float alpha;
+        Rgb expected;
+    };
+    const Case cases[] = {{BLEND_ALPHA, 0.6f, alphaMix}, {BLEND_MASK, 0.49f, dst}};
+    const std::pair<const char*, std::function<void()>> operations[] = {
+        {"drawPixmap", [] { drawPixmap(*solidPixmap(4, 4, int32_t(0xFF00FF00)), 60, 60); }},
+        {"grabPixmap", [] { (void)grabPixmap(0, 0, 4, 4); }},
+    };
+    for (const auto& [name, operation] : operations) {
+        for (const bool madeCurrentAgain : {false, true}) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(testing::Message()
+                             << name << (madeCurrentAgain ? " after" : "") << " mode " << c.mode);
+                setBlendMode(c.mode);
+                if (madeCurrentAgain) makeGraphicsCurrent(currentGraphics());
+                operation();
+                clearScreen();
+                setDrawColor(src.r, src.g, src.b);
+                setDrawAlpha(c.alpha);
+                fillRect(10, 10, 20, 20);
+                readScreen();
+                EXPECT_TRUE(near(at(20, 20), c.expected, 2))
+                    << at(20, 20) << ", expected " << c.expected;
+                setBlendMode(BLEND_SOLID); // the cache and the context agree again
+                setDrawAlpha(1);
+            }
+        }
+    }
+}
+
 // What the caches save: no state call is sent when the state is already so.
 TEST_F(GLDraw, RedundantStateCallsAreNotSent) {
     const auto a = imageOf(solidPixmap(4, 4, int32_t(0xFFFFFFFF)), 0);
@@ -698,8 +738,9 @@ TEST_F(GLDraw, RedundantStateCallsAreNotSent) {
          BLEND_SOLID,
          [&] { drawImage(*a, 0, 0), makeGraphicsCurrent(currentGraphics()), drawImage(*a, 0, 0); },
          {4, 0, 0, 2}},
-        // Each drawPixmap sets solid and brings alpha blending back.
-        {"pixmap", BLEND_ALPHA, [] { drawPixmap(*solidPixmap(2, 2, 0), 0, 0); }, {4, 1, 0, 0}},
+        // Each drawPixmap sets solid; the blending before comes back with OpenGL's saved
+        // attributes, without state calls of its own.
+        {"pixmap", BLEND_ALPHA, [] { drawPixmap(*solidPixmap(2, 2, 0), 0, 0); }, {2, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         // From a known state: texturing off, nothing bound.
