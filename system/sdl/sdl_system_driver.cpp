@@ -76,6 +76,30 @@ Uint32 postTick(Uint32, void* key) {
     return static_cast<Uint32>(std::max<int64_t>(1, left.count()));
 }
 
+// What a dialog left behind: input and ticks from the moment it opened.
+struct DialogTime {
+    Uint32 opened;     // SDL's time stamp when it opened
+    uint32_t tickType; // the event type of timer ticks
+};
+
+// Drops the presses, moves, typing and timer ticks that came while a dialog was open, as a
+// modal box of the system swallows them; releases stay, so nothing stays held.
+int keepUnlessDuringDialog(void* context, SDL_Event* event) {
+    const auto& dialog = *static_cast<const DialogTime*>(context);
+    if (static_cast<int32_t>(event->common.timestamp - dialog.opened) < 0) return 1;
+    switch (event->type) {
+    case SDL_KEYDOWN:
+    case SDL_TEXTINPUT:
+    case SDL_TEXTEDITING:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEWHEEL:
+        return 0;
+    default:
+        return event->type == dialog.tickType ? 0 : 1;
+    }
+}
+
 // Keeps every event but a window's focus loss.
 int keepUnlessFocusLoss(void*, SDL_Event* event) {
     return !(event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_FOCUS_LOST);
@@ -182,7 +206,14 @@ void TSDLSystemDriver::setPointerVisible(int32_t visible) {
 
 void TSDLSystemDriver::modal(const std::function<void()>& dialog) {
     SDL_Window* focused = video_ ? SDL_GetKeyboardFocus() : nullptr;
+    // The button-down that opened the dialog captured the pointer for our window: the
+    // dialog could not be answered with the mouse.
+    if (video_) SDL_CaptureMouse(SDL_FALSE);
+    SDL_PumpEvents(); // what came before the dialog keeps its earlier time stamp
+    const DialogTime time{SDL_GetTicks(), tickEventType()};
     dialog();
+    SDL_PumpEvents();
+    SDL_FilterEvents(keepUnlessDuringDialog, const_cast<DialogTime*>(&time));
     if (!focused) return;
     SDL_SetWindowInputFocus(focused);
     // The dialog belongs to the application: its taking the focus is no deactivation.

@@ -66,8 +66,10 @@ private:
     void dispatch(const SDL_Event& event);
     // The window behind a handle, or null when it is no live window of SDL's.
     [[nodiscard]] SDL_Window* liveWindow(TWindowHandle window);
-    // Runs a modal dialog of the desktop: remembers the keyboard focus, gives it back
-    // afterwards, and drops the focus change the dialog caused.
+    // Runs a modal dialog of the desktop: lets go of the pointer's capture, remembers the
+    // keyboard focus and gives it back afterwards, and drops the focus change the dialog
+    // caused. Presses, moves, typing and timer ticks that came while it was open are dropped
+    // (the ticks go on at their rate instead of arriving at once); releases still arrive.
     void modal(const std::function<void()>& dialog);
     // One message box; the id of the chosen button, or -1 for the close box.
     int32_t messageBox(const String& text, int32_t serious, int32_t buttons);

@@ -394,6 +394,52 @@ TEST_F(RealWindow, MessageBoxesGiveTheChosenButton) {
     setApplicationTitle(u"Tandrel Application");
 }
 
+TEST_F(RealWindow, ABoxOpenedByAClickIsAnsweredByMouseAndSwallowsWhatCameMeanwhile) {
+    const String title = u"Tandrel click box test";
+    setApplicationTitle(title);
+    ASSERT_TRUE(xdotool({"mousemove", "--window", id, "40", "30"}));
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(waitUntil([] { return isButtonDown(MOUSE_LEFT) == 1; })) << "the window holds it";
+    auto timer = TTickTimer::create(100);
+    (void)timer->waitTicks();
+    seen().clear();
+    std::atomic<bool> answered = false, clicked = false;
+    std::thread user([&] {
+        const unsigned long box = test::findWindow(narrowText(title));
+        if (!box) return;
+        const std::string boxId = std::to_string(box);
+        // The button comes up, the window gets a click, ticks pass, then OK is clicked.
+        xdotool({"mouseup", "1"});
+        xdotool({"mousemove", "--window", id, "60", "50", "click", "1"});
+        usleep(500000);
+        const bool byMouse = waitUntil([&] {
+            xInput({"click-button", boxId, "0", "2"});
+            for (int i = 0; i < 100 && !answered; ++i) usleep(10000);
+            return answered.load();
+        });
+        clicked = byMouse;
+        if (!byMouse) { // the mouse cannot reach the box: end it from the keyboard
+            xInput({"focus", boxId});
+            xdotool({"key", "Escape"});
+        }
+    });
+    const int32_t result = askOkCancel(u"Go on?", 0);
+    answered = true;
+    user.join();
+    EXPECT_EQ(result, 1) << "OK was clicked";
+    EXPECT_TRUE(clicked.load());
+    pollSystem();
+    int32_t ticksAfter = 0;
+    for (const Seen& e : seen()) {
+        EXPECT_NE(e.id, EVENT_MOUSE_DOWN) << "the click on the window while the box was open";
+        if (e.id == EVENT_TIMER_TICK) ++ticksAfter;
+    }
+    EXPECT_LE(ticksAfter, 5) << "the ticks of half a second and more do not arrive at once";
+    EXPECT_TRUE(waitUntil([] { return isButtonDown(MOUSE_LEFT) == 0; })) << "releases do arrive";
+    timer->stop();
+    setApplicationTitle(u"Tandrel Application");
+}
+
 TEST_F(RealWindow, TimerTicksAreCountedOnlyByThePump) {
     auto timer = TTickTimer::create(100);
     ASSERT_EQ(timer->periodMillis(), 10);
