@@ -246,9 +246,6 @@ void TGLDrawDriver::makeCurrent(const Ref<TGraphics>& graphics) {
     glOrtho(0, width, height, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glViewport(0, 0, width, height);
-    // Every primitive has one colour: flat shading draws the same pixels, and a software
-    // rasterizer then has no colour to interpolate.
-    glShadeModel(GL_FLAT);
     setCurrentDrawGraphics(draw);
     // Viewport, transform and colour are driver-wide: bring back this context's.
     setViewport(draw->viewportX, draw->viewportY, draw->viewportWidth, draw->viewportHeight);

@@ -29,9 +29,9 @@ public:
     Ref<TGraphics> createGraphics(int32_t width, int32_t height, int32_t depth, int32_t hertz,
                                   int32_t flags) override;
     // Makes a draw context current (null: none): resets the caches, sets a pixel-per-unit
-    // projection with (0, 0) at the top-left and flat shading (every primitive has one
-    // colour), selects the draw context (applying its defaults the first time) and resends
-    // its viewport, transform, colour and alpha.
+    // projection with (0, 0) at the top-left, selects the draw context (applying its
+    // defaults the first time) and resends its viewport, transform, colour and alpha.
+    // Shading is left as OpenGL has it, smooth unless the program changed it.
     void makeCurrent(const Ref<TGraphics>& graphics) override;
     // Shows the back buffer through the display driver.
     void present(int32_t sync) override;

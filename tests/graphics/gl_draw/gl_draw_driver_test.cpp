@@ -657,6 +657,37 @@ TEST_F(GLDraw, TextureOfAPaddedFrameRepeatsItsEdge) {
     EXPECT_EQ(texel(100, 60)[1], 59);
 }
 
+// A program's own OpenGL drawing in the same context keeps OpenGL's smooth shading: colours
+// given per vertex blend across the primitive, after Draw2D has drawn and after the context
+// was made current again.
+TEST_F(GLDraw, OwnOpenGLDrawingBesideDraw2DIsShadedSmoothly) {
+    for (const bool madeCurrentAgain : {false, true}) {
+        SCOPED_TRACE(madeCurrentAgain ? "made current again" : "as opened");
+        if (madeCurrentAgain) makeGraphicsCurrent(currentGraphics());
+        clearScreen();
+        setBlendMode(BLEND_SOLID);
+        fillRect(0, 0, 4, 4);
+        GLint shading = 0;
+        glGetIntegerv(GL_SHADE_MODEL, &shading);
+        EXPECT_EQ(shading, GL_SMOOTH);
+        // Red on the left edge, blue on the right, over 101 pixels.
+        glBegin(GL_QUADS);
+        glColor3ub(255, 0, 0);
+        glVertex2f(10, 50);
+        glColor3ub(0, 0, 255);
+        glVertex2f(111, 50);
+        glVertex2f(111, 60);
+        glColor3ub(255, 0, 0);
+        glVertex2f(10, 60);
+        glEnd();
+        readScreen();
+        EXPECT_TRUE(near(at(10, 55), (Rgb{255, 0, 0}), 4)) << at(10, 55);
+        EXPECT_TRUE(near(at(60, 55), (Rgb{128, 0, 127}), 4)) << at(60, 55);
+        EXPECT_TRUE(near(at(110, 55), (Rgb{0, 0, 255}), 4)) << at(110, 55);
+        setDrawColor(255, 255, 255); // Draw2D's colour is sent again
+    }
+}
+
 // Drawing or grabbing a pixmap keeps the blending in force, also right after the context is
 // made current again, when the driver's cache knows nothing of the mode the context holds.
 TEST_F(GLDraw, PixmapsKeepTheBlendingInForce) {
