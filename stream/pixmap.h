@@ -46,7 +46,8 @@ public:
     ~TPixmap() override;
 
     // The type "KVT.Pixmap.TPixmap": width, height, format, then the rows without padding.
-    // Rows missing at the end of the stream read as zero.
+    // Reading refuses ("Unable to read object") a pixmap whose rows a stream that knows its
+    // length does not hold, before allocating; from other streams missing rows read as zero.
     [[nodiscard]] Ref<TDataType> dataType() const override;
 
     // Address of pixel (x, y).

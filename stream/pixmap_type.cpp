@@ -27,11 +27,18 @@ public:
         const int32_t height = stream.readInt();
         const int32_t format = stream.readInt();
         if (!pixmapFits(width, height, format)) throw Error(MSG_UNABLE_TO_READ_OBJECT);
+        // A stream that knows its length must hold every row: a few bytes may not claim a
+        // large block. From one that does not, missing rows read as zero.
+        const int64_t pixelBytes = int64_t(width) * PIXEL_BYTES[format] * height;
+        const int32_t at = stream.position();
+        if (at >= 0 && int64_t(stream.size()) - at < pixelBytes)
+            throw Error(MSG_UNABLE_TO_READ_OBJECT);
         auto pixmap = TPixmap::createPixmap(width, height, format, 4);
         // Rows missing at the end of the stream stay zero.
         std::memset(pixmap->pixels, 0, static_cast<size_t>(pixmap->capacity));
         const int32_t rowBytes = width * PIXEL_BYTES[format];
-        for (int32_t y = 0; y < height; ++y) stream.readBytes(pixmap->pixelPtr(0, y), rowBytes);
+        if (rowBytes > 0) // a pixmap without pixels may still claim 2^28 empty rows
+            for (int32_t y = 0; y < height; ++y) stream.readBytes(pixmap->pixelPtr(0, y), rowBytes);
         return pixmap;
     }
 };

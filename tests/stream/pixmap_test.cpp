@@ -4,6 +4,7 @@
 
 #include "scripted_stream.h"
 #include "stream/data_stream.h"
+#include "stream/memory_stream.h"
 #include "stream/pixmap.h"
 #include "stream/pixmap_loader.h"
 #include "tests/support/error_text.h"
@@ -273,4 +274,70 @@ TEST(Pixmap, PixelsThatNothingProvidesAreZero) {
     ASSERT_NE(cut, nullptr);
     EXPECT_EQ(pixel(*cut, 3, 0), 0x11111111u);
     EXPECT_TRUE(allZero(*cut, 1)) << "the rows after the end";
+}
+
+TEST(Pixmap, SerialisedRowsMustBeInAStreamThatKnowsItsLength) {
+    startPixmapLoaders();
+    struct Case {
+        int32_t width, height, format, rowBytesPresent;
+        bool loads;
+    };
+    const Case cases[] = {
+        {3, 2, PIXEL_RGB888, 18, true},
+        {3, 2, PIXEL_RGB888, 17, false},
+        {262147, 2, PIXEL_RGB888, 12, false}, // 1.5 MiB claimed by a 46-byte input
+        {8192, 8192, PIXEL_RGBA8888, 0, false},
+    };
+    for (const auto& c : cases) {
+        auto out = std::make_shared<tandrel::test::ScriptedStream>();
+        auto writer = TDataStream::create(out);
+        writer->writeInt(18);
+        writer->writeString(u"KVT.Pixmap.TPixmap");
+        for (int32_t v : {c.width, c.height, c.format}) writer->writeInt(v);
+        writer->writeString(String(static_cast<size_t>(c.rowBytesPresent), u'\x5A'));
+        const std::string bytes = out->output;
+        auto reader = TDataStream::create(
+            TMemoryStream::create(bytes.data(), static_cast<int32_t>(bytes.size())));
+        const std::string error = tandrel::test::errorOf([&] { (void)loadObject(reader); });
+        EXPECT_EQ(error, c.loads ? "no error" : "Unable to read object")
+            << c.width << "x" << c.height;
+    }
+}
+
+namespace {
+
+// A data stream that counts the block reads a type makes through it.
+class CountingDataStream : public TDataStream {
+public:
+    int32_t readBytes(void* buffer, int32_t count) override {
+        ++calls;
+        return TDataStream::readBytes(buffer, count);
+    }
+    int64_t calls = 0;
+};
+
+} // namespace
+
+TEST(Pixmap, SerialisedPixmapsWithoutPixelsReadNoRows) {
+    startPixmapLoaders();
+    struct Case {
+        int32_t width, height;
+        int64_t rowReads;
+    };
+    // A 34-byte input may claim 2^28 empty rows; reading them one by one would take ages.
+    const Case cases[] = {{3, 2, 2}, {0, 1 << 28, 0}, {5, 0, 0}};
+    for (const auto& c : cases) {
+        auto out = std::make_shared<tandrel::test::ScriptedStream>();
+        auto writer = TDataStream::create(out);
+        writer->writeInt(18);
+        writer->writeString(u"KVT.Pixmap.TPixmap");
+        for (int32_t v : {c.width, c.height, PIXEL_I8}) writer->writeInt(v);
+        writer->writeString(String(static_cast<size_t>(c.width) * c.height, u'\x07'));
+        auto reader = std::make_shared<CountingDataStream>();
+        reader->setStream(std::make_shared<tandrel::test::ScriptedStream>(out->output));
+        auto back = std::dynamic_pointer_cast<TPixmap>(reader->readObject());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->height, c.height);
+        EXPECT_EQ(reader->calls, c.rowReads) << c.width << "x" << c.height;
+    }
 }
