@@ -55,7 +55,7 @@ public:
         image->handleX = stream.readFloat();
         image->handleY = stream.readFloat();
         const int32_t count = stream.readInt();
-        if (count < 0 || count > 65536) throw TStreamException(MSG_UNABLE_TO_READ_OBJECT);
+        if (count < 0 || count > 65536) throw Error(MSG_UNABLE_TO_READ_OBJECT);
         for (int32_t i = 0; i < count; ++i) {
             auto pixmap = std::dynamic_pointer_cast<TPixmap>(stream.readObject());
             image->pixmaps.push_back(pixmap);

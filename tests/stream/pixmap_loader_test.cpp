@@ -8,7 +8,8 @@ using namespace tandrel;
 
 namespace {
 
-// A loader that reads a few bytes and records what it saw, then answers as told.
+// A loader that reads a few bytes and records what it saw, then answers as told. The registry
+// keeps loaders for the whole process, so a probe stands aside once its test's trace is gone.
 class ProbeLoader : public TPixmapLoader {
 public:
     enum class Answer {
@@ -17,11 +18,13 @@ public:
         StreamError,
         OtherError
     };
-    ProbeLoader(char name, Answer answer, std::string* trace)
+    ProbeLoader(char name, Answer answer, const std::shared_ptr<std::string>& trace)
         : name_(name), answer_(answer), trace_(trace) {}
     Ref<TPixmap> loadPixmap(const Ref<TStream>& stream) override {
-        *trace_ += name_;
-        *trace_ += static_cast<char>('0' + stream->position());
+        const auto trace = trace_.lock();
+        if (!trace) return nullptr;
+        *trace += name_;
+        *trace += static_cast<char>('0' + stream->position());
         (void)stream->readInt(); // moves the stream on; the next loader must start over
         switch (answer_) {
         case Answer::Pixmap:
@@ -38,7 +41,7 @@ public:
 private:
     char name_;
     Answer answer_;
-    std::string* trace_;
+    std::weak_ptr<std::string> trace_;
 };
 
 // A stream over bytes that records whether it was closed.
@@ -55,18 +58,18 @@ public:
 
 TEST(PixmapLoader, LoadersAreTriedNewestFirstFromTheSameStartUntilOneAnswers) {
     startPixmapLoaders();
-    std::string trace;
+    const auto trace = std::make_shared<std::string>();
     using A = ProbeLoader::Answer;
-    registerPixmapLoader(std::make_shared<ProbeLoader>('d', A::Pixmap, &trace));
-    registerPixmapLoader(std::make_shared<ProbeLoader>('c', A::None, &trace));
-    registerPixmapLoader(std::make_shared<ProbeLoader>('b', A::StreamError, &trace));
-    registerPixmapLoader(std::make_shared<ProbeLoader>('a', A::None, &trace));
+    registerPixmapLoader(std::make_shared<ProbeLoader>('d', A::Pixmap, trace));
+    registerPixmapLoader(std::make_shared<ProbeLoader>('c', A::None, trace));
+    registerPixmapLoader(std::make_shared<ProbeLoader>('b', A::StreamError, trace));
+    registerPixmapLoader(std::make_shared<ProbeLoader>('a', A::None, trace));
     auto stream = std::make_shared<ClosingProbe>("xxxxxxxxxxxx");
     stream->at = 2;
     EXPECT_NE(loadPixmap(stream), nullptr);
-    EXPECT_EQ(trace, "a2b2c2d2") << "a stream error counts as no pixmap";
+    EXPECT_EQ(*trace, "a2b2c2d2") << "a stream error counts as no pixmap";
     EXPECT_FALSE(stream->closed) << "a stream handed in stays open";
-    registerPixmapLoader(std::make_shared<ProbeLoader>('e', A::OtherError, &trace));
+    registerPixmapLoader(std::make_shared<ProbeLoader>('e', A::OtherError, trace));
     EXPECT_THROW((void)loadPixmap(stream), Error) << "other errors reach the caller";
 }
 
