@@ -70,6 +70,10 @@ void TDrawGraphics::close() {
     drawDriver = nullptr;
 }
 
+TWindowHandle TDrawGraphics::window() const {
+    return graphics ? graphics->window() : nullptr;
+}
+
 void TDrawGraphics::reapplyState() {
     const float handleXAsSet = -handleX, handleYAsSet = -handleY;
     setDrawColor(colourRed, colourGreen, colourBlue);

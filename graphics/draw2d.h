@@ -17,6 +17,8 @@ public:
                      int32_t& flags) const override;
     // Closes the wrapped context and forgets both it and the driver.
     void close() override;
+    // The wrapped context's window; null once closed.
+    TWindowHandle window() const override;
     // Sends every stored value through the setters again.
     void reapplyState();
 

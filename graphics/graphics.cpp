@@ -243,7 +243,11 @@ Ref<TGraphics> openGraphics(int32_t width, int32_t height, int32_t depth, int32_
     g.paceStart = clockMillis();
     g.primary = context;
     enableInput(nullptr);
-    movePointer(width / 2, height / 2);
+    // In the window just opened: the platform may not have given it the focus yet.
+    if (const TWindowHandle window = context->window())
+        movePointerInWindow(window, width / 2, height / 2);
+    else
+        movePointer(width / 2, height / 2);
     if (!g.exitActionRegistered) {
         g.exitActionRegistered = true;
         addExitAction(closeGraphics);

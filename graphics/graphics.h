@@ -47,6 +47,8 @@ public:
                              int32_t& flags) const = 0;
     // Releases the window and the context.
     virtual void close() = 0;
+    // The window drawn into; null for a context without a window of the platform's.
+    [[nodiscard]] virtual TWindowHandle window() const = 0;
 };
 
 // Makes graphics contexts and shows their frames. A driver is also the data type of its

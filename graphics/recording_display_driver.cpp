@@ -13,7 +13,7 @@ Ref<TGraphics> TRecordingDisplayDriver::attachGraphics(TWindowHandle window, int
     if (refuseContexts) return nullptr;
     auto context = std::make_shared<Context>();
     context->owner = shared_from_this();
-    context->window = window;
+    context->windowHandle = window;
     context->flags = flags;
     return context;
 }
@@ -25,6 +25,7 @@ Ref<TGraphics> TRecordingDisplayDriver::createGraphics(int32_t width, int32_t he
     context->owner = shared_from_this();
     context->width = width, context->height = height, context->depth = depth;
     context->hertz = hertz, context->flags = flags;
+    context->windowHandle = context.get();
     return context;
 }
 

@@ -1,4 +1,4 @@
-// A display driver for tests: contexts without windows, a mode list the test sets, and a
+// A display driver for tests: contexts without real windows, a mode list the test sets, and a
 // record of every present with the clock reading at that moment.
 #pragma once
 
@@ -17,10 +17,13 @@ public:
             w = width, h = height, d = depth, hz = hertz, f = flags;
         }
         void close() override { closed = true; }
+        TWindowHandle window() const override { return windowHandle; }
 
         std::weak_ptr<TDisplayDriver> owner; // weak: the driver keeps its current context
         int32_t width = 0, height = 0, depth = 0, hertz = 0, flags = 0;
-        TWindowHandle window = nullptr; // set for attached contexts
+        // The caller's window for an attached context, else a handle of its own that names
+        // no window of the platform's.
+        TWindowHandle windowHandle = nullptr;
         bool closed = false;
     };
 

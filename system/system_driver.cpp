@@ -25,6 +25,9 @@ void TSystemDriver::delayMillis(int32_t) {
 void TSystemDriver::movePointer(int32_t, int32_t) {
     abstractMethod();
 }
+void TSystemDriver::movePointerInWindow(TWindowHandle, int32_t, int32_t) {
+    abstractMethod();
+}
 void TSystemDriver::setPointerVisible(int32_t) {
     abstractMethod();
 }
@@ -119,7 +122,12 @@ void startSystem() {
     if (m.started) return;
     m.started = true;
     startEvents();
-    if (!m.driver) m.driver = createPlatformSystemDriver();
+    try {
+        if (!m.driver) m.driver = createPlatformSystemDriver();
+    } catch (...) {
+        m.started = false;
+        throw;
+    }
 }
 
 void setSystemDriver(Ref<TSystemDriver> driver) {
@@ -147,6 +155,9 @@ void delayMillis(int32_t ms) {
 }
 void movePointer(int32_t x, int32_t y) {
     systemDriver().movePointer(x, y);
+}
+void movePointerInWindow(TWindowHandle window, int32_t x, int32_t y) {
+    systemDriver().movePointerInWindow(window, x, y);
 }
 void showPointer() {
     systemDriver().setPointerVisible(1);

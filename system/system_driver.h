@@ -24,6 +24,9 @@ public:
     virtual void delayMillis(int32_t ms);
     // Puts the pointer at client (x, y) of the focused window, or at screen (x, y).
     virtual void movePointer(int32_t x, int32_t y);
+    // Puts the pointer at client (x, y) of a given live window, whichever window has the
+    // focus (a window that has just opened may not have it yet).
+    virtual void movePointerInWindow(TWindowHandle window, int32_t x, int32_t y);
     // Shows (1) or hides (0) the pointer; repeated calls with one value change nothing.
     virtual void setPointerVisible(int32_t visible);
     // A message box with an OK button; serious picks the warning icon.
@@ -62,7 +65,8 @@ public:
 [[nodiscard]] Ref<TSystemDriver> createPlatformSystemDriver();
 
 // Starts the system module: the events module, then the platform's driver. Safe to call
-// again.
+// again; when the platform's driver cannot start, its error is raised and the next call
+// tries again.
 void startSystem();
 // Replaces the driver (the virtual driver of the tests, for instance).
 void setSystemDriver(Ref<TSystemDriver> driver);
@@ -78,6 +82,8 @@ void waitSystem();
 [[nodiscard]] int32_t currentMillis();
 void delayMillis(int32_t ms);
 void movePointer(int32_t x, int32_t y);
+// The driver's movePointerInWindow: the pointer at client (x, y) of that window.
+void movePointerInWindow(TWindowHandle window, int32_t x, int32_t y);
 void showPointer();
 void hidePointer();
 void showNotice(const String& text, int32_t serious = 0);

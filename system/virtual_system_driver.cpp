@@ -25,6 +25,13 @@ void TVirtualSystemDriver::delayMillis(int32_t ms) {
 }
 
 void TVirtualSystemDriver::movePointer(int32_t x, int32_t y) {
+    pointerWindow = nullptr;
+    pointerScreenX = x;
+    pointerScreenY = y;
+}
+
+void TVirtualSystemDriver::movePointerInWindow(TWindowHandle window, int32_t x, int32_t y) {
+    pointerWindow = window;
     pointerScreenX = x;
     pointerScreenY = y;
 }

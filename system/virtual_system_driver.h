@@ -21,7 +21,10 @@ public:
     int32_t currentMillis() override;
     // Advances the clock in one step instead of sleeping, as advanceMillis does.
     void delayMillis(int32_t ms) override;
+    // Moves the pointer and records no window: the focused one, or the screen.
     void movePointer(int32_t x, int32_t y) override;
+    // Moves the pointer and records the window it was placed in.
+    void movePointerInWindow(TWindowHandle window, int32_t x, int32_t y) override;
     void setPointerVisible(int32_t visible) override;
     void showNotice(const String& text, int32_t serious) override;
     int32_t askOkCancel(const String& text, int32_t serious) override;
@@ -53,10 +56,11 @@ public:
     int32_t waitStepMillis = 1; // clock advance of an idle waitSystem
     int32_t pointerScreenX = 0; // the pointer, in the coordinates of every window
     int32_t pointerScreenY = 0;
-    std::set<int32_t> heldKeys;                                   // keys isKeyHeld reports as held
-    int32_t answer = 1;                                           // what the message boxes return
-    String chosenPath;                                            // what the requesters return
-    std::deque<TWindowMessage> script;                            // messages waiting for the pump
+    TWindowHandle pointerWindow = nullptr; // the window of the last placement; null: focused
+    std::set<int32_t> heldKeys;            // keys isKeyHeld reports as held
+    int32_t answer = 1;                    // what the message boxes return
+    String chosenPath;                     // what the requesters return
+    std::deque<TWindowMessage> script;     // messages waiting for the pump
     std::map<TWindowHandle, std::pair<int32_t, int32_t>> windows; // client sizes
 
     // Records.

@@ -44,7 +44,9 @@ public:
     void close() override;
 
     // The window drawn into (an SDL_Window*); null once closed.
-    [[nodiscard]] TWindowHandle window() const { return record_ ? record_->window : nullptr; }
+    [[nodiscard]] TWindowHandle window() const override {
+        return record_ ? record_->window : nullptr;
+    }
     // The record behind the context; null once closed.
     [[nodiscard]] TGLRecord* record() const { return record_; }
 

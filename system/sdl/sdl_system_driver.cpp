@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "runtime/application.h"
+#include "runtime/error.h"
 #include "system/sdl/desktop_dialogs.h"
 #include "system/sdl/sdl_key_table.h"
 #include "system/sdl/sdl_messages.h"
@@ -119,16 +120,18 @@ Ref<TSystemDriver> createPlatformSystemDriver() {
     return std::make_shared<TSDLSystemDriver>();
 }
 
-TSDLSystemDriver::TSDLSystemDriver() {
+TSDLSystemDriver::TSDLSystemDriver(StartSubSystem start) {
+    if (!start) start = SDL_InitSubSystem;
     // The runtime handles the signals itself. Unless the graphics layer says otherwise, a
     // full-screen window stays up when the focus goes, and the click that focuses a window
     // reaches it (SDL would drop a click that comes within 10 ms of the focus).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHintWithPriority(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0", SDL_HINT_DEFAULT);
     SDL_SetHintWithPriority(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1", SDL_HINT_DEFAULT);
-    if (SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0)
-        subsystems_ |= SDL_INIT_EVENTS | SDL_INIT_TIMER;
-    if (displayAvailable() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+    // Without events every wait would return at once: the program would spin.
+    if (start(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) throw Error(MSG_NO_EVENT_SYSTEM);
+    subsystems_ |= SDL_INIT_EVENTS | SDL_INIT_TIMER;
+    if (displayAvailable() && start(SDL_INIT_VIDEO) == 0) {
         subsystems_ |= SDL_INIT_VIDEO;
         video_ = true;
         SDL_StartTextInput();
@@ -148,7 +151,9 @@ void TSDLSystemDriver::pollSystem() {
 
 void TSDLSystemDriver::waitSystem() {
     SDL_Event event;
-    if (SDL_WaitEvent(&event)) dispatch(event);
+    // SDL_WaitEvent fails only when the event queue is down.
+    if (!SDL_WaitEvent(&event)) throw Error(MSG_NO_EVENT_SYSTEM);
+    dispatch(event);
     pollSystem();
 }
 
@@ -196,6 +201,10 @@ void TSDLSystemDriver::movePointer(int32_t x, int32_t y) {
         SDL_WarpMouseInWindow(focused, x, y);
     else
         SDL_WarpMouseGlobal(x, y);
+}
+
+void TSDLSystemDriver::movePointerInWindow(TWindowHandle window, int32_t x, int32_t y) {
+    if (video_ && window) SDL_WarpMouseInWindow(static_cast<SDL_Window*>(window), x, y);
 }
 
 void TSDLSystemDriver::setPointerVisible(int32_t visible) {

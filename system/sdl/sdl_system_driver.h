@@ -14,11 +14,19 @@
 
 namespace tandrel {
 
+// What the driver raises when SDL's events and timers cannot start.
+inline constexpr const char* MSG_NO_EVENT_SYSTEM = "Unable to start the platform's event system";
+
 class TSDLSystemDriver : public TSystemDriver {
 public:
+    // How the driver starts SDL's subsystems: SDL_InitSubSystem's contract, 0 on success.
+    using StartSubSystem = int (*)(Uint32 flags);
+
     // Starts SDL's events and timers, and its video when a display is there; without one
     // the clock, delays and timer ticks still work and the pump finds no window events.
-    TSDLSystemDriver();
+    // Raises MSG_NO_EVENT_SYSTEM when the events and timers do not start. start stands in
+    // for SDL_InitSubSystem (a test's way to make a start fail); null is SDL_InitSubSystem.
+    explicit TSDLSystemDriver(StartSubSystem start = nullptr);
     // Stops the timer ticks and ends what the constructor started.
     ~TSDLSystemDriver() override;
     TSDLSystemDriver(const TSDLSystemDriver&) = delete;
@@ -26,13 +34,16 @@ public:
 
     // Hands every pending SDL event, as window messages, to processWindowMessage.
     void pollSystem() override;
-    // Waits for an SDL event, then pumps as pollSystem does.
+    // Waits for an SDL event, then pumps as pollSystem does. Raises MSG_NO_EVENT_SYSTEM
+    // when SDL's events have stopped, instead of returning at once again and again.
     void waitSystem() override;
     // CLOCK_MONOTONIC in milliseconds, wrapped to 32 bits.
     int32_t currentMillis() override;
     void delayMillis(int32_t ms) override;
     // Warps into the window with the keyboard focus, else on the screen.
     void movePointer(int32_t x, int32_t y) override;
+    // Warps into the given SDL_Window, whatever SDL reports as focused.
+    void movePointerInWindow(TWindowHandle window, int32_t x, int32_t y) override;
     // The display-counter rule: the counter stays at 0 (shown) or -1 (hidden).
     void setPointerVisible(int32_t visible) override;
     // SDL message boxes captioned applicationTitle(); Return picks OK or Yes, Escape and

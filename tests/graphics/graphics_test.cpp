@@ -87,6 +87,22 @@ TEST_F(Graphics, OpeningMakesThePrimaryContextEnablesInputAndCentresThePointer) 
     EXPECT_EQ(graphicsSeq(), closed) << "closing nothing changes nothing";
 }
 
+TEST_F(Graphics, OpeningPlacesThePointerInTheNewWindowNotTheFocusedOne) {
+    const auto g = openGraphics(320, 200, 0, 0, 0);
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(g->window(), nullptr);
+    EXPECT_EQ(system->pointerWindow, g->window());
+    EXPECT_EQ(system->pointerScreenX, 160);
+    EXPECT_EQ(system->pointerScreenY, 100);
+    // Reopening places it in the second window, not in the first one's.
+    const auto second = openGraphics(100, 50, 0, 0, 0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second->window(), g->window());
+    EXPECT_EQ(system->pointerWindow, second->window());
+    EXPECT_EQ(system->pointerScreenX, 50);
+    EXPECT_EQ(system->pointerScreenY, 25);
+}
+
 TEST_F(Graphics, AFailedOpenLeavesNoPrimaryAfterClosingThePrevious) {
     auto first = openGraphics(320, 200, 32, 0, 0);
     ASSERT_NE(first, nullptr);

@@ -22,6 +22,7 @@ TEST(AbstractSystemDriver, EveryOperationIsAbstract) {
         [&] { (void)d.currentMillis(); },
         [&] { d.delayMillis(1); },
         [&] { d.movePointer(1, 1); },
+        [&] { d.movePointerInWindow(nullptr, 1, 1); },
         [&] { d.setPointerVisible(1); },
         [&] { d.showNotice(u"", 0); },
         [&] { (void)d.askOkCancel(u"", 0); },

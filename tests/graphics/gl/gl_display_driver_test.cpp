@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sstream>
 
 #include "graphics/gl/gl_context.h"
 #include "graphics/gl/gl_texture.h"
@@ -64,6 +65,18 @@ Ref<Object> recordEvent(int32_t, const Ref<Object>& data, const Ref<Object>&) {
 SDL_Window* sdlWindow(const Ref<TGraphics>& graphics) {
     const auto context = std::dynamic_pointer_cast<TGLContext>(graphics);
     return context ? static_cast<SDL_Window*>(context->window()) : nullptr;
+}
+
+// Where the pointer is on the screen, as X reports it to another client.
+std::pair<int, int> xPointer() {
+    std::istringstream shell(xdotool({"getmouselocation", "--shell"}));
+    int x = -1, y = -1;
+    std::string line;
+    while (std::getline(shell, line)) {
+        if (line.rfind("X=", 0) == 0) x = std::atoi(line.c_str() + 2);
+        if (line.rfind("Y=", 0) == 0) y = std::atoi(line.c_str() + 2);
+    }
+    return {x, y};
 }
 
 class GLDriver : public ::testing::Test {
@@ -230,6 +243,37 @@ TEST_F(GLDriver, FocusLeavingAFullScreenWindowGivesTheModeBackAndReturningRetake
     removeHook(emitEventHook(), recordEvent);
     closeGraphics();
     EXPECT_EQ(currentDisplayMode(), "1024x768");
+}
+
+TEST_F(GLDriver, OpeningCentresThePointerInTheNewWindowWhereverTheFocusIs) {
+    // The focus as the window opens: another window of the program, which SDL goes on
+    // reporting until the new window's focus is delivered, or another client's window, so
+    // that SDL reports none.
+    struct Case {
+        const char* focus;
+        bool ownWindow; // the program's other window has it
+    };
+    for (const Case c :
+         {Case{"another window of the program", true}, Case{"another client's window", false}}) {
+        SDL_Window* own = SDL_CreateWindow("Tandrel focus holder", 600, 400, 200, 150, 0);
+        ASSERT_NE(own, nullptr) << SDL_GetError();
+        const ForeignWindow foreign;
+        ASSERT_NE(foreign.id(), "");
+        ASSERT_TRUE(xFocus(c.ownWindow ? xWindowId(own) : foreign.id())) << c.focus;
+        SDL_Window* const focused = c.ownWindow ? own : nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return SDL_GetKeyboardFocus() == focused; })) << c.focus;
+        ASSERT_EQ(runChild("/usr/bin/xdotool", {"mousemove", "--sync", "1", "1"}).status, 0);
+
+        const auto graphics = openGraphics(320, 240, 0, 0, 0);
+        ASSERT_TRUE(graphics) << c.focus;
+        const WindowGeometry client = xGeometry(sdlWindow(graphics));
+        const std::pair<int, int> centre{client.x + 160, client.y + 120};
+        EXPECT_EQ(xPointer(), centre) << c.focus;
+
+        closeGraphics();
+        SDL_DestroyWindow(own);
+        pumpUntil([] { return false; }, 5);
+    }
 }
 
 TEST_F(GLDriver, ATextureMadeInTheSharedContextShowsInEveryWindow) {

@@ -258,6 +258,26 @@ TEST_F(RealWindow, MovePointerPutsThePointerIntoTheFocusedWindow) {
     EXPECT_EQ(y, WINDOW_Y + 35);
 }
 
+TEST_F(RealWindow, PlacingThePointerInAWindowIgnoresWhichWindowHasTheFocus) {
+    constexpr int OTHER_X = 500, OTHER_Y = 300;
+    SDL_Window* other =
+        SDL_CreateWindow("Tandrel unfocused window", OTHER_X, OTHER_Y, 100, 100, SDL_WINDOW_SHOWN);
+    ASSERT_NE(other, nullptr) << SDL_GetError();
+    ASSERT_TRUE(xInput({"focus", id}));
+    ASSERT_TRUE(waitUntil([&] {
+        pollSystem();
+        return SDL_GetKeyboardFocus() == window;
+    })) << "the focus stays with the fixture's window";
+    movePointerInWindow(other, 25, 35);
+    int x = 0, y = 0;
+    EXPECT_TRUE(waitUntil([&] {
+        SDL_GetGlobalMouseState(&x, &y);
+        return x == OTHER_X + 25 && y == OTHER_Y + 35;
+    })) << "the pointer is at "
+        << x << ", " << y;
+    SDL_DestroyWindow(other);
+}
+
 TEST_F(RealWindow, ClosingTheWindowAsksTheApplicationToEnd) {
     ASSERT_TRUE(xInput({"close", id}));
     int32_t terminate = 0;
