@@ -2,6 +2,7 @@
 // libpng directly from the same bytes in the same run, and prints the ratio.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <png.h>
 #include <string>
@@ -31,7 +32,10 @@ std::vector<uint8_t> makePng(int32_t width, int32_t height, const std::string& p
             const uint32_t a = ((x / 16 + y / 16) % 5) ? 255 : (x * 7) & 0xFF;
             pixmap->writePixel(x, y, static_cast<int32_t>(a << 24 | r << 16 | g << 8 | b));
         }
-    savePixmapPNG(*pixmap, widenText(path), 6);
+    if (!savePixmapPNG(*pixmap, widenText(path), 6)) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
     return loadByteArray(widenText(path));
 }
 

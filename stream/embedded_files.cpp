@@ -3,6 +3,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "stream/memory_stream.h"
+
 namespace tandrel {
 
 namespace {
@@ -34,12 +36,6 @@ int32_t embeddedFileSize(const String& name) {
     const auto* file = findEmbeddedFile(name);
     return file ? file->size : 0;
 }
-
-} // namespace tandrel
-
-#include "stream/memory_stream.h"
-
-namespace tandrel {
 
 Ref<TStream> TEmbeddedFileFactory::createStream(const Ref<Object>&, const String& scheme,
                                                 const String& path, bool readable, bool writeable) {

@@ -13,7 +13,7 @@ namespace tandrel {
 
 // Writes a pixmap as PNG with the given zlib compression level (0..9); false when the URL
 // cannot be opened or writing fails.
-bool savePixmapPNG(const TPixmap& pixmap, const String& url, int32_t compression = 6);
+[[nodiscard]] bool savePixmapPNG(const TPixmap& pixmap, const String& url, int32_t compression = 6);
 
 // The PNG loader of the loader list.
 class TPngLoader : public TPixmapLoader {

@@ -62,20 +62,20 @@ void registerStreamFactory(Ref<TStreamFactory> factory);
 [[nodiscard]] std::vector<uint8_t> loadByteArray(const String& url);
 // Writes bytes to a URL and closes it; false when it cannot be opened, and false without
 // opening it for 2^31 bytes or more, which no stream position can describe.
-bool saveByteArray(std::span<const uint8_t> bytes, const Ref<Object>& url);
-bool saveByteArray(std::span<const uint8_t> bytes, const String& url);
+[[nodiscard]] bool saveByteArray(std::span<const uint8_t> bytes, const Ref<Object>& url);
+[[nodiscard]] bool saveByteArray(std::span<const uint8_t> bytes, const String& url);
 // Everything behind a URL, one code unit per byte.
 [[nodiscard]] String loadText(const Ref<Object>& url);
 [[nodiscard]] String loadText(const String& url);
 // Text as bytes (low 8 bits of each code unit) to a URL; false when it cannot be opened.
-bool saveText(const String& text, const Ref<Object>& url);
-bool saveText(const String& text, const String& url);
+[[nodiscard]] bool saveText(const String& text, const Ref<Object>& url);
+[[nodiscard]] bool saveText(const String& text, const String& url);
 // Reads one serialised object from a URL; null when it cannot be opened.
 [[nodiscard]] Ref<Object> loadObject(const Ref<Object>& url);
 [[nodiscard]] Ref<Object> loadObject(const String& url);
 // Writes one serialised object to a URL; false when it cannot be opened.
-bool saveObject(const Ref<Object>& object, const Ref<Object>& url);
-bool saveObject(const Ref<Object>& object, const String& url);
+[[nodiscard]] bool saveObject(const Ref<Object>& object, const Ref<Object>& url);
+[[nodiscard]] bool saveObject(const Ref<Object>& object, const String& url);
 
 // Starts the stream module: registers the factories of the built-in schemes. Safe to call
 // again.

@@ -94,7 +94,8 @@ std::string latin1ToUtf8(std::string_view bytes) {
 
 std::vector<TFileFilter> convertFileFilter(std::string_view filter) {
     if (filter.empty()) return {};
-    // The original list: names and patterns separated by NUL, extensions of one entry by ";".
+    // The Windows filter format: names and patterns separated by NUL, extensions of one entry
+    // by ";".
     std::string list;
     if (filter.find(':') == std::string_view::npos) {
         list = std::string("Files") + '\0' + "*." + std::string(filter);

@@ -19,8 +19,8 @@ struct TFileFilter {
 
 // The filter list of the system's filter text: "Image Files:png,jpg;Text:txt" gives
 // "Image Files" (*.png *.jpg) and "Text" (*.txt); a text without ":" is one list of
-// extensions named "Files". Names and patterns are paired in order, as the original filter
-// list pairs them; a name left without patterns is dropped. Empty for the empty text.
+// extensions named "Files". Names and patterns are paired in order, as the Windows filter
+// format pairs them; a name left without patterns is dropped. Empty for the empty text.
 [[nodiscard]] std::vector<TFileFilter> convertFileFilter(std::string_view filter);
 
 // The choosers this layer knows.

@@ -18,7 +18,7 @@ namespace tandrel {
 
 namespace {
 
-// The buttons' ids, the values the original boxes return.
+// The Windows message-box button ids, which the boxes return.
 constexpr int32_t ID_OK = 1;
 constexpr int32_t ID_CANCEL = 2;
 constexpr int32_t ID_YES = 6;
@@ -379,7 +379,7 @@ bool TSDLSystemDriver::isKeyHeld(int32_t virtualKey) {
 }
 
 bool TSDLSystemDriver::startTimerTicks(int32_t id, int32_t periodMillis) {
-    // The original timer service refuses a zero period as well.
+    // The Windows multimedia timer refuses a zero period as well.
     if (periodMillis < 1 || tickEventType() == 0 || !(subsystems_ & SDL_INIT_TIMER)) return false;
     stopTimerTicks(id);
     const auto period = std::chrono::milliseconds(periodMillis);

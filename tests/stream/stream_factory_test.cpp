@@ -243,7 +243,7 @@ TEST_F(StreamFactoryTest, DataSchemeCarriesSerialisedObjects) {
 
     EXPECT_TRUE(saveObject(nullptr, url));
     EXPECT_EQ(loadObject(url), nullptr);
-    EXPECT_EQ(errorOf([&] { saveObject(std::make_shared<Object>(), url); }),
+    EXPECT_EQ(errorOf([&] { (void)saveObject(std::make_shared<Object>(), url); }),
               "Unable to write object");
     EXPECT_EQ(errorOf([&] { (void)loadObject(widenText(dir.file("objects"))); }),
               "Unable to read object")

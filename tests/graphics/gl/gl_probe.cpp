@@ -55,7 +55,6 @@ int textImage(const String& path) {
 int probe() {
     const auto& args = appArgs();
     const std::string command = args.size() > 1 ? narrowText(args[1]) : "";
-    // Chosen by name: a static link does not yet bring in the platform's driver by itself.
     setSystemDriver(std::make_shared<TSDLSystemDriver>());
     startGLGraphics();
     if (command == "open") {

@@ -28,8 +28,7 @@ struct Rgb {
 // of a surface `surfaceHeight` pixels high.
 [[nodiscard]] std::vector<Rgb> readBack(int width, int height, int surfaceHeight);
 
-// Selects the SDL system driver, whose pump delivers the window messages (chosen by name:
-// a static link does not yet bring in the platform's driver by itself).
+// Selects the SDL system driver, whose pump delivers the window messages, once per process.
 void useSdlSystemDriver();
 
 // Pumps the window messages until done() is true, at most `rounds` rounds of 10 ms; true
