@@ -24,6 +24,8 @@ constexpr int32_t SCREEN_DEPTH = 32;
 constexpr int32_t SCREEN_HERTZ = 60;
 // Card pictures stay smooth while they shrink and turn.
 constexpr int32_t CARD_IMAGE_FLAGS = IMAGE_FILTERED | IMAGE_MIPMAPPED;
+// The dealing rhythm: one step of the dealing and the dealer's turn.
+constexpr int32_t STEP_MILLIS = 300;
 
 // A newly current context forgets these drawing settings: set them after every open.
 void applyGameDrawingSettings() {
@@ -47,10 +49,34 @@ bool openGameDisplay() {
     return true;
 }
 
+void startGameModules() {
+    startSystem();
+    startInput();
+    startEventQueue();
+    startTimers();
+    startImages();
+    startOpenGLDrawing();
+}
+
+void buildTable(TTable& table, const TPictureSource& picture) {
+    table.cardBack = picture(u"back");
+    for (int32_t digit = 0; digit < 10; ++digit)
+        table.digits[static_cast<size_t>(digit)] = picture(u"n" + intToText(digit));
+    table.betDisplay = TNumberDisplay::create(false, 56, 384);
+    table.moneyDisplay = TNumberDisplay::create(true, 910, 384);
+    makeTableSprites(table, picture);
+    table.deck = TCardPile::createFullDeck();
+    table.player = std::make_shared<THand>();
+    table.dealer = std::make_shared<THand>();
+    table.dealer->isDealer = true;
+}
+
+Ref<TGame> createGame(TTable& table, const String& prefsPath) {
+    return TGame::create(table, TStepTimer::create(STEP_MILLIS), prefsPath);
+}
+
 void setUpGame(TGameSession& session, const String& prefsPath) {
-    auto& table = session.table;
     registerGameImages();
-    table.cardBack = loadPicture(u"back", CARD_IMAGE_FLAGS);
     fillCardSuitsAndValues();
     auto& cards = cardTables();
     for (int32_t index = 0; index < DECK_SIZE; ++index) {
@@ -58,18 +84,12 @@ void setUpGame(TGameSession& session, const String& prefsPath) {
         cards.images[i] = loadImageFromUrl(
             u"incbin::" + cardImageName(cards.suits[i], cards.values[i]), CARD_IMAGE_FLAGS);
     }
-    for (int32_t digit = 0; digit < 10; ++digit)
-        table.digits[static_cast<size_t>(digit)] = loadPicture(u"n" + intToText(digit));
-    table.betDisplay = TNumberDisplay::create(false, 56, 384);
-    table.moneyDisplay = TNumberDisplay::create(true, 910, 384);
-    makeTableSprites(table, [](const String& name) { return loadPicture(name); });
-    session.game = TGame::create(table, TStepTimer::create(300), prefsPath);
+    buildTable(session.table, [](const String& name) {
+        return loadPicture(name, name == u"back" ? CARD_IMAGE_FLAGS : -1);
+    });
+    session.game = createGame(session.table, prefsPath);
     seedRandom(currentMillis());
-    table.deck = TCardPile::createFullDeck();
-    table.deck->shuffle();
-    table.player = std::make_shared<THand>();
-    table.dealer = std::make_shared<THand>();
-    table.dealer->isDealer = true;
+    session.table.deck->shuffle();
 }
 
 bool runFrame(TGameSession& session) {
@@ -101,12 +121,7 @@ bool runFrame(TGameSession& session) {
 }
 
 int gameMain() {
-    startSystem();
-    startInput();
-    startEventQueue();
-    startTimers();
-    startImages();
-    startOpenGLDrawing();
+    startGameModules();
     if (!openGameDisplay()) {
         std::fputs(
             "Zorvath Blackjack: neither a full-screen display nor a window could be opened.\n",

@@ -78,12 +78,7 @@ void report(const char* name, const std::vector<double>& values) {
 
 int main(int argc, char** argv) {
     const int deals = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    startSystem();
-    startInput();
-    startEventQueue();
-    startTimers();
-    startImages();
-    startOpenGLDrawing();
+    startGameModules();
     if (!openGameDisplay()) {
         std::fputs("game_frame_bench: no display\n", stderr);
         return 1;

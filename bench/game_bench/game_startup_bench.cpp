@@ -16,12 +16,7 @@ using namespace tandrel;
 using namespace blackjack;
 
 int main() {
-    startSystem();
-    startInput();
-    startEventQueue();
-    startTimers();
-    startImages();
-    startOpenGLDrawing();
+    startGameModules();
     if (!openGameDisplay()) {
         std::fputs("game_startup_bench: no display\n", stderr);
         return 1;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/card_pile.h"
+#include "game/entry.h"
 #include "game/game.h"
 #include "graphics/recording_draw_driver.h"
 #include "system/input.h"
@@ -25,17 +26,10 @@ protected:
         ASSERT_NE(tandrel::openGraphics(1024, 768, 0, 60, 0), nullptr);
         tandrel::setBlendMode(tandrel::BLEND_ALPHA);
         fillCardSuitsAndValues();
-        makeTableSprites(table, [this](const String& name) { return picture(name); });
-        for (auto& digit : table.digits) digit = picture(u"digit");
-        table.cardBack = picture(u"back");
-        table.deck = TCardPile::createFullDeck();
-        table.player = std::make_shared<THand>();
-        table.dealer = std::make_shared<THand>();
-        table.dealer->isDealer = true;
-        table.betDisplay = TNumberDisplay::create(false, 56, 384);
-        table.moneyDisplay = TNumberDisplay::create(true, 910, 384);
+        // The game's own table, with stand-in pictures instead of the embedded ones.
+        buildTable(table, [this](const String& name) { return picture(name); });
         prefsPath = tandrel::widenText(dir.file("BlackjackPrefs.txt"));
-        game = TGame::create(table, TStepTimer::create(300), prefsPath);
+        game = createGame(table, prefsPath);
     }
     void TearDown() override { tandrel::closeGraphics(); }
 
