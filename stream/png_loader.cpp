@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <png.h>
 #include <vector>
@@ -25,6 +26,17 @@ struct PngIo {
 constexpr png_uint_32 PNG_MAX_SIDE = 1u << 16;
 // Largest ancillary chunk libpng may allocate for (text, profiles and the like).
 constexpr png_alloc_size_t PNG_MAX_CHUNK = 8u << 20;
+// libpng's own buffers (rows, inflate state, text) stay well below this. Some chunk readers
+// allocate the length a chunk claims before any limit is applied, so a few bytes claiming a
+// 2 GiB text would otherwise be allocated.
+constexpr png_alloc_size_t PNG_MAX_LIBRARY_ALLOCATION = 2 * PNG_MAX_CHUNK;
+
+png_voidp pngMalloc(png_structp, png_alloc_size_t size) {
+    return size <= PNG_MAX_LIBRARY_ALLOCATION ? std::malloc(size) : nullptr;
+}
+void pngFree(png_structp, png_voidp memory) {
+    std::free(memory);
+}
 
 [[noreturn]] void onPngError(png_structp png, png_const_charp) {
     png_longjmp(png, 1);
@@ -162,8 +174,8 @@ Ref<TPixmap> loadPixmapPNG(const Ref<TStream>& stream) {
         wrapped->close();
         return nullptr;
     }
-    png_structp png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, onPngError,
+                                               onPngWarning, nullptr, pngMalloc, pngFree);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     PngIo io{wrapped.get()};
     PngDecoded decoded;
